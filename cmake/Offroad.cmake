@@ -1,0 +1,41 @@
+# offroad_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of the engine or the game, with the repository root as include root.
+function(offroad_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${OFFROAD_ROOT})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE offroad_warnings ${A_PRIVATE_DEPS})
+endfunction()
+
+# offroad_test(NAME LABEL unit|gpu|e2e SOURCES ... [DEPS ...] [ENV ...])
+# One GoogleTest executable, discovered at ctest time (so a crash during discovery cannot
+# delete the binary), labelled for `ctest -L`.
+function(offroad_test name)
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock offroad_warnings)
+  target_include_directories(${name} PRIVATE ${OFFROAD_ROOT})
+  set(env "OFFROAD_ROOT=${OFFROAD_ROOT}" "OFFROAD_CONTENT=${OFFROAD_CONTENT_OUT}" "ALSOFT_DRIVERS=null"
+          "MESA_SHADER_CACHE_DISABLE=true" ${A_ENV})
+  if(A_LABEL STREQUAL "gpu")
+    list(APPEND env "LP_NUM_THREADS=2")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# offroad_bench(NAME SOURCES ... [DEPS ...])
+function(offroad_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark offroad_warnings)
+  target_include_directories(${name} PRIVATE ${OFFROAD_ROOT})
+endfunction()
