@@ -26,10 +26,17 @@ function(offroad_test name)
   if(A_LABEL STREQUAL "gpu")
     list(APPEND env "LP_NUM_THREADS=2")
   endif()
+  # gtest_discover_tests (CMake 3.25) splits a multi-valued ENVIRONMENT into separate property
+  # names, keeping only the first variable; so the environment is set by a file that ctest reads
+  # after the discovered tests, where the whole list stays one bracketed value.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+  file(WRITE ${env_file}
+    "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # offroad_bench(NAME SOURCES ... [DEPS ...])
