@@ -1,0 +1,68 @@
+// Full-screen copies and the tonemapper. Source "_BlitSource", uv scale-bias "_BlitScaleBias".
+//   pass 0 Blit       bilinear copy through the source's own sampler
+//   pass 1 CopyPoint  texel-exact copy of level 0, scaled to the target size
+//   pass 2 Tonemap    HDR -> display: exposure, filmic curve, optional sRGB encoding for
+//                     targets that do not encode by themselves (_LINEAR_TO_SRGB_CONVERSION)
+//   pass 3 CopyDepth  depth source to the depth attachment (gl_FragDepth)
+@shader Hidden/Blit
+@queue Overlay
+@property _BlitScaleBias vector 1 1 0 0
+@property _Exposure float 1
+@depth_test off
+@depth_write off
+@cull off
+
+@common
+#include "include/FullScreen.glsl"
+uniform sampler2D _BlitSource;
+
+@pass Blit
+@vertex
+void main() { fullscreen_vertex(); }
+@fragment
+layout(location = 0) out vec4 out_Color;
+void main() { out_Color = texture(_BlitSource, v_BlitUV); }
+
+@pass CopyPoint
+@vertex
+void main() { fullscreen_vertex(); }
+@fragment
+layout(location = 0) out vec4 out_Color;
+void main() {
+  ivec2 size = textureSize(_BlitSource, 0);
+  ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
+  out_Color = texelFetch(_BlitSource, p, 0);
+}
+
+@pass Tonemap
+@keywords _ _LINEAR_TO_SRGB_CONVERSION
+@vertex
+void main() { fullscreen_vertex(); }
+@fragment
+uniform float _Exposure;
+layout(location = 0) out vec4 out_Color;
+// A fitted filmic curve (Narkowicz 2015): cheap, monotonic, 1 maps near 0.8.
+vec3 filmic(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+void main() {
+  vec4 hdr = texture(_BlitSource, v_BlitUV);
+  vec3 c = filmic(max(hdr.rgb, vec3(0.0)) * _Exposure);
+#ifdef _LINEAR_TO_SRGB_CONVERSION
+  c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+#endif
+  out_Color = vec4(c, 1.0);
+}
+
+@pass CopyDepth
+@depth_test always
+@depth_write on
+@color_mask 0
+@vertex
+void main() { fullscreen_vertex(); }
+@fragment
+void main() {
+  ivec2 size = textureSize(_BlitSource, 0);
+  ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
+  gl_FragDepth = texelFetch(_BlitSource, p, 0).r;
+}
