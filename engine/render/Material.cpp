@@ -13,7 +13,9 @@ const int& st_id() { static const int id = shader_property_id(property_names::kM
 }  // namespace
 
 Material::Material(std::shared_ptr<Shader> shader, std::string name)
-    : shader_(std::move(shader)), name_(std::move(name)) {}
+    : shader_(std::move(shader)) {
+  set_name(std::move(name));
+}
 
 std::shared_ptr<Material> Material::create(std::shared_ptr<Shader> shader, std::string name) {
   return std::make_shared<Material>(std::move(shader), std::move(name));
@@ -21,7 +23,7 @@ std::shared_ptr<Material> Material::create(std::shared_ptr<Shader> shader, std::
 
 std::shared_ptr<Material> Material::clone() const {
   auto m = std::make_shared<Material>(*this);
-  m->name_ = name_ + " (Instance)";
+  m->set_name(name() + " (Instance)");
   return m;
 }
 
@@ -123,8 +125,8 @@ int Material::find_pass(std::string_view tag) const { return shader_ ? shader_->
 bool Material::bind(GpuDevice& device, int pass, const PropertySheet* per_draw,
                     const RenderState* state_override) const {
   if (!shader_) {
-    log::once("material-no-shader-" + name_, LogLevel::Warning,
-              "Material '" + name_ + "' has no shader; draw skipped");
+    log::once("material-no-shader-" + name(), LogLevel::Warning,
+              "Material '" + name() + "' has no shader; draw skipped");
     return false;
   }
   Shader::BindOptions o;

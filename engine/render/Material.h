@@ -1,6 +1,6 @@
 #pragma once
 // A material: a shader plus property values and local keywords. Materials are assets shared by
-// reference (std::shared_ptr): a write shows on every renderer that uses the material. Renderers
+// reference (std::shared_ptr, or Ref<Material> from components): a write shows on every renderer that uses the material. Renderers
 // that need their own copy make one with Material::clone().
 //
 // Property lookup for a draw: the material's value, else the global of the same name, else the
@@ -16,6 +16,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/Asset.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/ShaderValue.h"
 
@@ -23,15 +24,13 @@ namespace engine::render {
 
 class Shader;
 
-class Material {
+class Material : public engine::Asset {
  public:
   explicit Material(std::shared_ptr<Shader> shader, std::string name = {});
   static std::shared_ptr<Material> create(std::shared_ptr<Shader> shader, std::string name = {});
   // A new material with the same shader, properties, keywords and queue (a per-renderer instance).
   std::shared_ptr<Material> clone() const;
 
-  const std::string& name() const { return name_; }
-  void set_name(std::string n) { name_ = std::move(n); }
   const std::shared_ptr<Shader>& shader() const { return shader_; }
   void set_shader(std::shared_ptr<Shader> s) { shader_ = std::move(s); }
   // The material's queue, else the shader's (2000 when there is no shader).
@@ -97,7 +96,6 @@ class Material {
 
  private:
   std::shared_ptr<Shader> shader_;
-  std::string name_;
   int render_queue_ = -1;
   PropertySheet props_;
   std::set<std::string, std::less<>> keywords_;

@@ -28,7 +28,7 @@ const VertexLayout& Mesh::gpu_layout() {
 }
 
 Mesh::Mesh(const Mesh& o)
-    : name_(o.name_),
+    : Asset(o),
       vertices_(o.vertices_),
       normals_(o.normals_),
       tangents_(o.tangents_),
@@ -81,8 +81,8 @@ void Mesh::set_triangles(std::vector<std::uint32_t> t) {
 
 void Mesh::set_triangles(std::vector<std::uint32_t> t, int submesh) {
   if (submesh < 0) {
-    log::once("mesh-negative-submesh-" + name_, LogLevel::Warning,
-              "Mesh '" + name_ + "': set_triangles with submesh " + std::to_string(submesh) + "; skipped");
+    log::once("mesh-negative-submesh-" + name(), LogLevel::Warning,
+              "Mesh '" + name() + "': set_triangles with submesh " + std::to_string(submesh) + "; skipped");
     return;
   }
   std::vector<std::vector<std::uint32_t>> parts(std::max<std::size_t>(submeshes_.size(), static_cast<std::size_t>(submesh) + 1));
@@ -164,8 +164,8 @@ VertexArrayHandle Mesh::upload(GpuDevice& device) {
   if (n == 0 || triangles_.empty()) return {};
   for (std::uint32_t idx : triangles_) {
     if (idx >= n) {
-      log::once("mesh-bad-index-" + name_, LogLevel::Error,
-                "Mesh '" + name_ + "': triangle index " + std::to_string(idx) + " is past the " +
+      log::once("mesh-bad-index-" + name(), LogLevel::Error,
+                "Mesh '" + name() + "': triangle index " + std::to_string(idx) + " is past the " +
                     std::to_string(n) + " vertices; the mesh is not drawn");
       return {};
     }
@@ -173,8 +173,8 @@ VertexArrayHandle Mesh::upload(GpuDevice& device) {
   auto usable = [&](std::size_t size, const char* what) {
     if (size == 0) return false;
     if (size != n) {
-      log::once(std::string("mesh-attr-") + what + "-" + name_, LogLevel::Warning,
-                "Mesh '" + name_ + "': " + std::to_string(size) + " " + what + " for " +
+      log::once(std::string("mesh-attr-") + what + "-" + name(), LogLevel::Warning,
+                "Mesh '" + name() + "': " + std::to_string(size) + " " + what + " for " +
                     std::to_string(n) + " vertices; the " + what + " are ignored");
       return false;
     }
@@ -200,10 +200,10 @@ VertexArrayHandle Mesh::upload(GpuDevice& device) {
   const std::size_t vbytes = data.size() * sizeof(float);
   const std::size_t ibytes = triangles_.size() * sizeof(std::uint32_t);
   if (!vao_.is_set()) {
-    vbo_ = device.create_buffer(vbytes, data.data(), BufferUsage::Dynamic, name_);
-    ibo_ = device.create_buffer(ibytes, triangles_.data(), BufferUsage::Dynamic, name_);
+    vbo_ = device.create_buffer(vbytes, data.data(), BufferUsage::Dynamic, name());
+    ibo_ = device.create_buffer(ibytes, triangles_.data(), BufferUsage::Dynamic, name());
     const BufferHandle streams[] = {vbo_};
-    vao_ = device.create_vertex_array(gpu_layout(), streams, ibo_, name_);
+    vao_ = device.create_vertex_array(gpu_layout(), streams, ibo_, name());
   } else {
     // Buffers grow in place, so the vertex array keeps pointing at them.
     device.update_buffer(vbo_, 0, data.data(), vbytes);
@@ -219,8 +219,8 @@ void Mesh::draw(GpuDevice& device, int submesh, std::uint32_t instances) {
   const VertexArrayHandle vao = upload(device);
   if (!vao.is_set()) return;
   if (submesh < 0 || submesh >= submesh_count()) {
-    log::once("mesh-bad-submesh-" + name_, LogLevel::Warning,
-              "Mesh '" + name_ + "': no submesh " + std::to_string(submesh) + "; draw skipped");
+    log::once("mesh-bad-submesh-" + name(), LogLevel::Warning,
+              "Mesh '" + name() + "': no submesh " + std::to_string(submesh) + "; draw skipped");
     return;
   }
   const SubMesh& s = submeshes_[static_cast<std::size_t>(submesh)];

@@ -19,6 +19,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/Asset.h"
 #include "engine/render/GpuDevice.h"
 
 namespace engine::render {
@@ -46,18 +47,16 @@ enum VertexLocation : std::uint32_t {
   kLocUV1 = 5,
 };
 
-class Mesh {
+class Mesh : public engine::Asset {
  public:
   Mesh() = default;
-  explicit Mesh(std::string name) : name_(std::move(name)) {}
+  explicit Mesh(std::string name) { set_name(std::move(name)); }
   ~Mesh();
   Mesh(const Mesh& other);             // copies the CPU data; the GPU copy is made anew
   Mesh& operator=(const Mesh&) = delete;
 
   std::shared_ptr<Mesh> clone() const;
 
-  const std::string& name() const { return name_; }
-  void set_name(std::string n) { name_ = std::move(n); }
 
   const std::vector<glm::vec3>& vertices() const { return vertices_; }
   const std::vector<glm::vec3>& normals() const { return normals_; }
@@ -105,7 +104,6 @@ class Mesh {
  private:
   void mark() { dirty_ = true; }
 
-  std::string name_;
   std::vector<glm::vec3> vertices_, normals_;
   std::vector<glm::vec4> tangents_, colors_;
   std::vector<glm::vec2> uv_, uv2_;

@@ -73,7 +73,9 @@ int components(UniformType t) {
 }  // namespace
 
 Shader::Shader(ShaderSourceFile source, IncludeResolver includes)
-    : source_(std::move(source)), includes_(std::move(includes)) {}
+    : source_(std::move(source)), includes_(std::move(includes)) {
+  set_name(source_.name);
+}
 
 std::shared_ptr<Shader> Shader::find(std::string_view name) { return ShaderLibrary::global().find(name); }
 

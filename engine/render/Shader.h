@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Asset.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/ShaderSource.h"
 #include "engine/render/ShaderValue.h"
 
 namespace engine::render {
 
-class Shader {
+class Shader : public engine::Asset {
  public:
   struct Variant {
     ProgramHandle program;                 // none when it failed to build
@@ -33,7 +34,6 @@ class Shader {
   // The shader of that name in the global library, or null.
   static std::shared_ptr<Shader> find(std::string_view name);
 
-  const std::string& name() const { return source_.name; }
   const std::string& origin() const { return source_.origin; }
   int render_queue() const { return source_.queue; }
   int pass_count() const { return static_cast<int>(source_.passes.size()); }
