@@ -2,6 +2,7 @@
 
 #include "engine/audio/AlContext.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipData.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -51,22 +52,27 @@ float sample_at(const std::uint8_t* p, std::uint16_t format, std::uint16_t bits)
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int frequency)
-    : name_(std::move(name)),
-      samples_(std::move(samples)),
-      channels_(channels),
-      frequency_(frequency),
-      frames_(std::int64_t(samples_.size()) / channels) {}
+namespace audio_detail {
 
-AudioClip::~AudioClip() {
+ClipData::~ClipData() {
   for (Buffer& b : buffers_) {
     b.context->make_current();
-    ALuint name = b.name;
-    alDeleteBuffers(1, &name);
+    ALuint buffer = b.name;
+    alDeleteBuffers(1, &buffer);
   }
 }
 
-float AudioClip::length() const { return float(double(frames_) / double(frequency_)); }
+}  // namespace audio_detail
+
+AudioClip::AudioClip(std::shared_ptr<audio_detail::ClipData> data) : data_(std::move(data)) { set_name(data_->name); }
+
+AudioClip::~AudioClip() = default;
+
+int AudioClip::channels() const { return data_->channels; }
+int AudioClip::frequency() const { return data_->frequency; }
+std::int64_t AudioClip::frames() const { return data_->frames; }
+float AudioClip::length() const { return float(data_->length()); }
+const std::vector<float>& AudioClip::samples() const { return data_->samples; }
 
 std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, std::vector<float> samples, int channels,
                                                    int frequency) {
@@ -76,7 +82,7 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, std::vector
   if (samples.size() % size_t(channels) != 0) fail(name, "sample count is not a whole number of frames");
   for (float& s : samples)
     if (!std::isfinite(s)) s = 0.0f;
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, frequency));
+  return make(std::move(name), std::move(samples), channels, frequency);
 }
 
 std::shared_ptr<AudioClip> AudioClip::load_wav(const std::string& path) {
@@ -85,7 +91,7 @@ std::shared_ptr<AudioClip> AudioClip::load_wav(const std::string& path) {
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) fail(path, "read error");
   auto clip = decode_wav(bytes, path);
-  clip->name_ = std::filesystem::path(path).stem().string();
+  clip->set_name(std::filesystem::path(path).stem().string());
   return clip;
 }
 
@@ -147,14 +153,26 @@ std::shared_ptr<AudioClip> AudioClip::decode_wav(std::span<const std::uint8_t> b
   if (frames > kMaxFrames) fail(name, "data chunk too long");
   std::vector<float> samples(size_t(frames) * channels);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = sample_at(data + i * bytes_per_sample, format, bits);
-  return std::shared_ptr<AudioClip>(new AudioClip(name, std::move(samples), channels, int(rate)));
+  return make(name, std::move(samples), channels, int(rate));
 }
 
 void AudioClip::upload(const AudioDevice& device) const {
-  if (device.has_al()) buffer_for(device.context());
+  if (device.has_al()) data_->buffer_for(device.context());
 }
 
-unsigned AudioClip::buffer_for(const std::shared_ptr<audio_detail::AlContext>& context) const {
+std::shared_ptr<AudioClip> AudioClip::make(std::string name, std::vector<float> samples, int channels, int frequency) {
+  auto data = std::make_shared<audio_detail::ClipData>();
+  data->name = std::move(name);
+  data->frames = std::int64_t(samples.size()) / channels;
+  data->samples = std::move(samples);
+  data->channels = channels;
+  data->frequency = frequency;
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(data)));
+}
+
+namespace audio_detail {
+
+unsigned ClipData::buffer_for(const std::shared_ptr<AlContext>& context) const {
   if (!context) return 0;
   for (const Buffer& b : buffers_)
     if (b.context == context) return b.name;
@@ -163,34 +181,35 @@ unsigned AudioClip::buffer_for(const std::shared_ptr<audio_detail::AlContext>& c
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR) {
-    log::once("audio.buffer." + name_, LogLevel::Error, "audio: clip '" + name_ + "': OpenAL refused a buffer");
+    log::once("audio.buffer." + name, LogLevel::Error, "audio: clip '" + name + "': OpenAL refused a buffer");
     return 0;
   }
   // An empty clip still gets a valid (one-frame, silent) buffer so that sources can play it and
   // stop at once like any other clip.
   std::vector<float> silent;
-  const std::vector<float>* src = &samples_;
-  if (samples_.empty()) {
-    silent.assign(size_t(channels_), 0.0f);
+  const std::vector<float>* src = &samples;
+  if (samples.empty()) {
+    silent.assign(size_t(channels), 0.0f);
     src = &silent;
   }
   if (context->float_buffers()) {
-    ALenum format = channels_ == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-    alBufferData(buffer, format, src->data(), ALsizei(src->size() * sizeof(float)), frequency_);
+    ALenum format = channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
+    alBufferData(buffer, format, src->data(), ALsizei(src->size() * sizeof(float)), frequency);
   } else {
     std::vector<std::int16_t> pcm(src->size());
     for (size_t i = 0; i < pcm.size(); ++i)
       pcm[i] = std::int16_t(std::lround(std::clamp((*src)[i], -1.0f, 1.0f) * 32767.0f));
-    ALenum format = channels_ == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    alBufferData(buffer, format, pcm.data(), ALsizei(pcm.size() * sizeof(std::int16_t)), frequency_);
+    ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alBufferData(buffer, format, pcm.data(), ALsizei(pcm.size() * sizeof(std::int16_t)), frequency);
   }
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &buffer);
-    log::once("audio.buffer." + name_, LogLevel::Error, "audio: clip '" + name_ + "': OpenAL rejected its samples");
+    log::once("audio.buffer." + name, LogLevel::Error, "audio: clip '" + name + "': OpenAL rejected its samples");
     return 0;
   }
   buffers_.push_back({context, buffer});
   return buffer;
 }
 
+}  // namespace audio_detail
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/audio/AlContext.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/ClipData.h"
 
 #include <glm/geometric.hpp>
 
@@ -45,9 +46,9 @@ void AudioEmitter::attach(AudioSystem* system) {
   if (system_) system_->add(this);
 }
 
-void AudioEmitter::set_clip(std::shared_ptr<const AudioClip> clip) {
-  if (clip == clip_) return;
-  clip_ = std::move(clip);
+void AudioEmitter::set_clip(AudioClip* clip) {
+  if (clip == clip_.get()) return;
+  clip_ = Ref<AudioClip>(clip);
   main_.active = false;
   main_.start_pending = false;
   resume_in_frame_ = false;
@@ -55,14 +56,14 @@ void AudioEmitter::set_clip(std::shared_ptr<const AudioClip> clip) {
 
 void AudioEmitter::play() {
   if (!clip_) return;
-  if (resume_in_frame_ && loop_ && main_.clip == clip_) {
+  if (resume_in_frame_ && loop_ && main_.clip == clip_->data()) {
     // Stopped and played again within one frame while it was sounding: the frame's net state is
     // "still playing", so the loop carries on instead of restarting with a click.
     main_.active = true;
     resume_in_frame_ = false;
     return;
   }
-  main_.clip = clip_;
+  main_.clip = clip_->data();
   main_.active = true;
   main_.start_pending = true;
   main_.serial = next_serial_++;
@@ -78,7 +79,7 @@ void AudioEmitter::stop() {
   }
 }
 
-void AudioEmitter::play_one_shot(std::shared_ptr<const AudioClip> clip, float volume_scale) {
+void AudioEmitter::play_one_shot(const AudioClip* clip, float volume_scale) {
   if (!clip) return;
   Voice* slot = nullptr;
   for (Voice& shot : shots_)
@@ -88,7 +89,7 @@ void AudioEmitter::play_one_shot(std::shared_ptr<const AudioClip> clip, float vo
     for (Voice& shot : shots_)
       if (shot.serial < slot->serial) slot = &shot;
   }
-  slot->clip = std::move(clip);
+  slot->clip = clip->data();
   slot->volume_scale = volume_scale;
   slot->active = true;
   slot->start_pending = true;
@@ -135,6 +136,7 @@ void AudioEmitter::release(Voice& voice) {
 }
 
 void AudioEmitter::sync(double dt) {
+  if (sync_hook_) sync_hook_(*this);
   resume_in_frame_ = false;
   float gain = effective_gain();
   float pitch = pitch_ >= kMinPitch ? pitch_ : kMinPitch;  // NaN fails the comparison too
@@ -213,7 +215,7 @@ void AudioEmitter::sync_voice(Voice& voice, bool loop, double dt, float gain, fl
   }
 
   // Clock mode (no device, or AL had no source to spare): the same timeline, computed.
-  double length = voice.clip ? double(voice.clip->length()) : 0.0;
+  double length = voice.clip ? voice.clip->length() : 0.0;
   voice.elapsed += dt * double(pitch);
   if (loop) {
     if (length > 0.0) voice.elapsed = std::fmod(voice.elapsed, length);

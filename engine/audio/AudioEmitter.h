@@ -16,16 +16,22 @@
 // min_distance / clamp(d, min_distance, max_distance); spatial_blend 0 plays flat (no pan, no
 // attenuation), 1 fully 3-D, values between blend both.
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Ref.h"
+
 #include <glm/vec3.hpp>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace engine {
 
-class AudioClip;
 class AudioSystem;
+namespace audio_detail {
+struct ClipData;
+}
 
 class AudioEmitter {
  public:
@@ -43,9 +49,11 @@ class AudioEmitter {
   void attach(AudioSystem* system);
   AudioSystem* system() const { return system_; }
 
-  // Assigning a different clip stops the main voice (one-shots keep sounding).
-  void set_clip(std::shared_ptr<const AudioClip> clip);
-  const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
+  // Assigning a different clip stops the main voice (one-shots keep sounding). The emitter holds
+  // the clip by reference: the caller (or the asset registry) keeps it alive. A clip destroyed
+  // while it plays reads as none here, and its voice finishes normally.
+  void set_clip(AudioClip* clip);
+  AudioClip* clip() const { return clip_.get(); }
 
   void set_loop(bool loop) { loop_ = loop; }  // applies to a playing main voice too
   bool loop() const { return loop_; }
@@ -68,7 +76,7 @@ class AudioEmitter {
   void stop();
   // Plays `clip` once on a pooled voice at volume() x volume_scale, without touching the main
   // voice. A null clip does nothing.
-  void play_one_shot(std::shared_ptr<const AudioClip> clip, float volume_scale = 1.0f);
+  void play_one_shot(const AudioClip* clip, float volume_scale = 1.0f);
   // True from play() or play_one_shot() until the clip (and every one-shot) has ended, or stop().
   bool is_playing() const;
   // Seconds into the main voice's clip (0 when it is not playing).
@@ -79,11 +87,16 @@ class AudioEmitter {
   // is the one number that decides what a player hears and tests check it without a device.
   float effective_gain() const;
 
+  // Called at the start of this emitter's part of every AudioSystem::sync(), before anything
+  // reaches OpenAL: the owning component copies its fields and its object's position in here,
+  // so the sound follows the state at the end of the frame, whoever wrote it last.
+  void set_sync_hook(std::function<void(AudioEmitter&)> hook) { sync_hook_ = std::move(hook); }
+
  private:
   friend class AudioSystem;
 
   struct Voice {
-    std::shared_ptr<const AudioClip> clip;
+    std::shared_ptr<const audio_detail::ClipData> clip;
     float volume_scale = 1.0f;
     bool active = false;         // sounding, or about to at the next sync
     bool start_pending = false;  // (re)start at the next sync
@@ -104,7 +117,8 @@ class AudioEmitter {
   float spatial_gain() const;
 
   AudioSystem* system_ = nullptr;
-  std::shared_ptr<const AudioClip> clip_;
+  Ref<AudioClip> clip_;
+  std::function<void(AudioEmitter&)> sync_hook_;
   bool loop_ = false;
   float volume_ = 1.0f;
   float pitch_ = 1.0f;

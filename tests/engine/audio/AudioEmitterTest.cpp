@@ -229,6 +229,23 @@ TEST_F(Loopback, SpatialBlendPansAndAttenuates) {
   EXPECT_NEAR(far / near, 0.1f, 0.005f);
 }
 
+TEST_F(Loopback, ClipDestroyedWhilePlayingReadsAsNoneAndFinishes) {
+  AudioEmitter source(system.get());
+  auto clip = audio_test::make_tone(500.0f, 0.2f);
+  source.set_clip(clip.get());
+  source.play();
+  frame(0.05);
+  clip.reset();
+  EXPECT_EQ(source.clip(), nullptr);
+  EXPECT_TRUE(source.is_playing());
+  EXPECT_GT(rms(frame(0.1), 0), 0.1f);
+  frame(0.1);
+  frame(0.0);
+  EXPECT_FALSE(source.is_playing());
+  source.play();  // no clip any more: nothing starts
+  EXPECT_FALSE(source.is_playing());
+}
+
 TEST(AudioLoopback, SameScriptRendersBitIdentically) {
   auto script = [] {
     AudioSystem system(AudioDevice::open_loopback(kRate));

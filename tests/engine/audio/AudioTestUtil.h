@@ -11,11 +11,18 @@
 namespace audio_test {
 
 // A mono sine of `hz` lasting `seconds`; a whole number of periods loops seamlessly.
-inline std::shared_ptr<engine::AudioClip> tone(float hz, float seconds, int rate = 48000, float amplitude = 0.5f) {
+inline std::shared_ptr<engine::AudioClip> make_tone(float hz, float seconds, int rate = 48000, float amplitude = 0.5f) {
   std::vector<float> s(size_t(seconds * float(rate) + 0.5f));
   for (size_t i = 0; i < s.size(); ++i)
     s[i] = amplitude * float(std::sin(2.0 * std::numbers::pi * double(hz) * double(i) / double(rate)));
   return engine::AudioClip::from_samples("tone", std::move(s), 1, rate);
+}
+
+// The same, kept alive for the rest of the test program (emitters hold clips by reference).
+inline engine::AudioClip* tone(float hz, float seconds, int rate = 48000, float amplitude = 0.5f) {
+  static std::vector<std::shared_ptr<engine::AudioClip>> keep;
+  keep.push_back(make_tone(hz, seconds, rate, amplitude));
+  return keep.back().get();
 }
 
 // RMS of one channel (0 left, 1 right) of interleaved stereo.

@@ -97,7 +97,7 @@ TEST(GeneratedSounds, EachPlaysAudiblyThroughLoopback) {
     }
 
     engine::AudioEmitter source(&system);
-    source.set_clip(clip);
+    source.set_clip(clip.get());
     source.set_loop(e.loop);
     source.play();
     system.sync(0.0);
