@@ -26,6 +26,12 @@ class App {
   Platform platform() const { return platform_; }
   void set_platform(Platform p) { platform_ = p; }
 
+  // Developer mode (the executable's --dev flag; tests): enables developer-only actions such as
+  // the keys that wipe or pad the saved settings, so a stray key press cannot cost a player's
+  // progress in a normal run.
+  bool developer_mode() const { return developer_mode_; }
+  void set_developer_mode(bool on) { developer_mode_ = on; }
+
   // Quality levels by name; the renderer installs a listener to react to a change.
   const std::vector<std::string>& quality_names() const { return quality_names_; }
   void set_quality_names(std::vector<std::string> names) { quality_names_ = std::move(names); }
@@ -43,6 +49,7 @@ class App {
   bool quit_requested_ = false;
   int screen_width_ = 1280, screen_height_ = 720;
   Platform platform_ = Platform::Desktop;
+  bool developer_mode_ = false;
   std::vector<std::string> quality_names_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
   int quality_level_ = 3;
 };
