@@ -5,7 +5,7 @@
 //
 // Contents
 //   Typed keys      Key<V>, IntKey, FloatKey, read, write, add_clamped
-//   Fixed keys      money and progress, settings, bookkeeping
+//   Fixed keys      text::* (each text once), typed builders TotalScores(), Music(), ...
 //   Composite keys  car_owned, level_owned, award_level, car_color, car_neon, car_ring, ...
 //   Encodings       kOwned, kToggleOn/Off, kSeeded, award places
 //   First run       FirstRunSource, FirstRunValue, kFirstRunValues
@@ -51,39 +51,65 @@ void write(const FloatKey& key, float value);
 std::int32_t add_clamped(const IntKey& key, std::int64_t delta);
 
 // ---- fixed keys ---------------------------------------------------------------------------------
-// Functions rather than global strings: each call builds its key, so no static initialisation
-// order can ever hand out an empty text.
-
+// Each text is spelt once here; the first-run table and the typed builders below use it. The
+// builders are functions rather than global strings, so no static initialisation order can hand
+// out an empty key.
+namespace text {
 // Money and progress.
-inline IntKey TotalScores() { return {"TotalScores"}; }  // the player's money
-inline IntKey CarID() { return {"CarID"}; }              // chosen car, index into the car lists
-inline IntKey LevelID() { return {"LevelID"}; }          // chosen level, index into the race scene names
-inline IntKey Coins() { return {"Coins"}; }              // developer counter; nothing reads it
-
+inline constexpr std::string_view TotalScores = "TotalScores";  // int, the player's money
+inline constexpr std::string_view CarID = "CarID";              // int, chosen car: index into the car lists
+inline constexpr std::string_view LevelID = "LevelID";          // int, chosen level: index into the race scenes
+inline constexpr std::string_view Coins = "Coins";              // int, developer counter; nothing reads it
 // Settings.
-inline IntKey QualityLevel() { return {"QualityLevel"}; }          // 0..5, the quality dropdown's index
-inline IntKey ControlType() { return {"ControlType"}; }            // 0 arrow buttons, 1 joystick, 2 tilt
-inline FloatKey AccelSensibility() { return {"accelSensibility"}; }  // tilt steering gain
-inline FloatKey SteeringWheelSens() { return {"SteeringWheelSens"}; }  // touch wheel's largest angle, degrees
-inline IntKey WheelSmoke() { return {"Wheel Smoke"}; }             // 0/1 switch
-inline IntKey DynamicCamera() { return {"Dynamic Camera"}; }       // 0/1 switch
-inline IntKey DisplayFPS() { return {"Display FPS"}; }             // 0/1 switch
-inline IntKey ShowPositionUI() { return {"ShowPositionUI"}; }      // 3/0 toggle
-inline IntKey ShowLocalPosition() { return {"ShowLocalPosition"}; }  // 3/0 toggle
-inline IntKey DOF() { return {"DOF"}; }                            // 0/1 switch
-inline IntKey MotionBlur() { return {"MotionBlur"}; }              // 0/1 switch
-inline IntKey Balloons() { return {"Balloons"}; }                  // 0/1 switch
-inline FloatKey Music() { return {"Music"}; }                      // music volume, 0..1
-inline IntKey DifficultyLevel() { return {"Difficulty Level"}; }   // copied into the car controller only
-inline IntKey TargetFPS() { return {"Target FPS"}; }               // frame-rate target of race scenes
-inline IntKey SunShaft() { return {"Sun Shaft"}; }                 // seeded, read by nothing
-inline IntKey Reflection() { return {"Reflection"}; }              // 2 hides shadow projectors; never written
-inline IntKey TruckID() { return {"TruckID"}; }                    // picks the "TruckColor" key; never written
-
+inline constexpr std::string_view QualityLevel = "QualityLevel";            // int 0..5, quality dropdown index
+inline constexpr std::string_view ControlType = "ControlType";              // int: 0 arrows, 1 joystick, 2 tilt
+inline constexpr std::string_view AccelSensibility = "accelSensibility";    // float, tilt steering gain
+inline constexpr std::string_view SteeringWheelSens = "SteeringWheelSens";  // float, touch wheel's largest angle, deg
+inline constexpr std::string_view WheelSmoke = "Wheel Smoke";               // int 0/1 switch
+inline constexpr std::string_view DynamicCamera = "Dynamic Camera";         // int 0/1 switch
+inline constexpr std::string_view DisplayFPS = "Display FPS";               // int 0/1 switch
+inline constexpr std::string_view ShowPositionUI = "ShowPositionUI";        // int 3/0 toggle
+inline constexpr std::string_view ShowLocalPosition = "ShowLocalPosition";  // int 3/0 toggle
+inline constexpr std::string_view DOF = "DOF";                              // int 0/1 switch
+inline constexpr std::string_view MotionBlur = "MotionBlur";                // int 0/1 switch
+inline constexpr std::string_view Balloons = "Balloons";                    // int 0/1 switch
+inline constexpr std::string_view Music = "Music";                          // float, music volume 0..1
+inline constexpr std::string_view DifficultyLevel = "Difficulty Level";     // int, copied into the car controller
+inline constexpr std::string_view TargetFPS = "Target FPS";                 // int, frame-rate target of race scenes
+inline constexpr std::string_view SunShaft = "Sun Shaft";                   // int, seeded, read by nothing
+inline constexpr std::string_view Reflection = "Reflection";                // int, 2 hides shadow projectors; never written
+inline constexpr std::string_view TruckID = "TruckID";                      // int, picks the "TruckColor" key; never written
 // Bookkeeping.
-inline IntKey FirstRun() { return {"FirstRun"}; }    // kSeeded once the first-run values are in
-inline IntKey OriginalX() { return {"OriginalX"}; }  // screen width at the first run, pixels
-inline IntKey OriginalY() { return {"OriginalY"}; }  // screen height at the first run, pixels
+inline constexpr std::string_view FirstRun = "FirstRun";    // int, kSeeded once the first-run values are in
+inline constexpr std::string_view OriginalX = "OriginalX";  // int, screen width at the first run, pixels
+inline constexpr std::string_view OriginalY = "OriginalY";  // int, screen height at the first run, pixels
+}  // namespace text
+
+inline IntKey TotalScores() { return {std::string(text::TotalScores)}; }
+inline IntKey CarID() { return {std::string(text::CarID)}; }
+inline IntKey LevelID() { return {std::string(text::LevelID)}; }
+inline IntKey Coins() { return {std::string(text::Coins)}; }
+inline IntKey QualityLevel() { return {std::string(text::QualityLevel)}; }
+inline IntKey ControlType() { return {std::string(text::ControlType)}; }
+inline FloatKey AccelSensibility() { return {std::string(text::AccelSensibility)}; }
+inline FloatKey SteeringWheelSens() { return {std::string(text::SteeringWheelSens)}; }
+inline IntKey WheelSmoke() { return {std::string(text::WheelSmoke)}; }
+inline IntKey DynamicCamera() { return {std::string(text::DynamicCamera)}; }
+inline IntKey DisplayFPS() { return {std::string(text::DisplayFPS)}; }
+inline IntKey ShowPositionUI() { return {std::string(text::ShowPositionUI)}; }
+inline IntKey ShowLocalPosition() { return {std::string(text::ShowLocalPosition)}; }
+inline IntKey DOF() { return {std::string(text::DOF)}; }
+inline IntKey MotionBlur() { return {std::string(text::MotionBlur)}; }
+inline IntKey Balloons() { return {std::string(text::Balloons)}; }
+inline FloatKey Music() { return {std::string(text::Music)}; }
+inline IntKey DifficultyLevel() { return {std::string(text::DifficultyLevel)}; }
+inline IntKey TargetFPS() { return {std::string(text::TargetFPS)}; }
+inline IntKey SunShaft() { return {std::string(text::SunShaft)}; }
+inline IntKey Reflection() { return {std::string(text::Reflection)}; }
+inline IntKey TruckID() { return {std::string(text::TruckID)}; }
+inline IntKey FirstRun() { return {std::string(text::FirstRun)}; }
+inline IntKey OriginalX() { return {std::string(text::OriginalX)}; }
+inline IntKey OriginalY() { return {std::string(text::OriginalY)}; }
 
 // ---- composite keys -----------------------------------------------------------------------------
 // `id` and `carID` are indices (never negative in the game's data); their decimal text goes in.
@@ -145,29 +171,30 @@ struct FirstRunValue {
 // The seeding, in the order it is written. "FirstRun" comes last, so a run that stops part-way
 // through seeds again at the next start.
 inline constexpr std::array<FirstRunValue, 23> kFirstRunValues{{
-    {"OriginalX", false, FirstRunSource::ScreenWidth},
-    {"OriginalY", false, FirstRunSource::ScreenHeight},
-    {"QualityLevel", false, FirstRunSource::DefaultQualityLevel},
-    {"Difficulty Level", false, FirstRunSource::Literal, 0},
-    {"ControlType", false, FirstRunSource::Literal, 0},
-    {"accelSensibility", true, FirstRunSource::Literal, 0, 100.0f},
-    {"SteeringWheelSens", true, FirstRunSource::Literal, 0, 250.0f},
+    {text::OriginalX, false, FirstRunSource::ScreenWidth},
+    {text::OriginalY, false, FirstRunSource::ScreenHeight},
+    {text::QualityLevel, false, FirstRunSource::DefaultQualityLevel},
+    {text::DifficultyLevel, false, FirstRunSource::Literal, 0},
+    {text::ControlType, false, FirstRunSource::Literal, 0},
+    {text::AccelSensibility, true, FirstRunSource::Literal, 0, 100.0f},
+    {text::SteeringWheelSens, true, FirstRunSource::Literal, 0, 250.0f},
     {"CarColor0", false, FirstRunSource::Literal, 0},
-    {"Music", true, FirstRunSource::Literal, 0, 0.7f},
-    {"ShowPositionUI", false, FirstRunSource::Literal, kToggleOn},
+    {text::Music, true, FirstRunSource::Literal, 0, 0.7f},
+    {text::ShowPositionUI, false, FirstRunSource::Literal, kToggleOn},
     {"Car0", false, FirstRunSource::Literal, kOwned},
     {"Level0", false, FirstRunSource::Literal, kOwned},
     {"Award_Level_0", false, FirstRunSource::Literal, kAwardNone},
     {"Award_Level_1", false, FirstRunSource::Literal, kAwardNone},
     {"Award_Level_2", false, FirstRunSource::Literal, kAwardNone},
     {"Award_Level_3", false, FirstRunSource::Literal, kAwardNone},
-    {"TotalScores", false, FirstRunSource::StartingScore},
-    {"Display FPS", false, FirstRunSource::Literal, kSwitchOff},
-    {"Sun Shaft", false, FirstRunSource::Literal, 0},
-    {"Dynamic Camera", false, FirstRunSource::Literal, kSwitchOn},
-    {"Wheel Smoke", false, FirstRunSource::Literal, kSwitchOn},
-    {"Balloons", false, FirstRunSource::Literal, kSwitchOff},
-    {"FirstRun", false, FirstRunSource::Literal, kSeeded},
+    {text::TotalScores, false, FirstRunSource::StartingScore},
+    {text::DisplayFPS, false, FirstRunSource::Literal, kSwitchOff},
+    {text::SunShaft, false, FirstRunSource::Literal, 0},
+    {text::DynamicCamera, false, FirstRunSource::Literal, kSwitchOn},
+    {text::WheelSmoke, false, FirstRunSource::Literal, kSwitchOn},
+    {text::Balloons, false, FirstRunSource::Literal, kSwitchOff},
+    {text::FirstRun, false, FirstRunSource::Literal, kSeeded},
 }};
+static_assert(kFirstRunValues.back().key == text::FirstRun, "the seeded marker must be written last");
 
 }  // namespace Quenlar::settings
