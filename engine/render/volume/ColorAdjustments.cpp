@@ -2,6 +2,6 @@
 
 namespace engine {
 
-ColorAdjustments::ColorAdjustments() { add_parameter("post_exposure", post_exposure, {.label = "Post Exposure (EV)"}); }
+ColorAdjustments::ColorAdjustments() { add_parameter("post_exposure", post_exposure).label("Post Exposure (EV)"); }
 
 }  // namespace engine

@@ -29,14 +29,28 @@ void note_bad_index(const VolumeComponent& c, size_t index) {
 }
 }  // namespace
 
-void VolumeComponent::add_parameter(std::string name, VolumeParameterBase& parameter, VolumeParameterMeta meta) {
+VolumeParameterDecl& VolumeParameterDecl::label(std::string text) {
+  if (meta_) meta_->label = std::move(text);
+  return *this;
+}
+VolumeParameterDecl& VolumeParameterDecl::header(std::string text) {
+  if (meta_) meta_->header = std::move(text);
+  return *this;
+}
+VolumeParameterDecl& VolumeParameterDecl::advanced(bool on) {
+  if (meta_) meta_->advanced = on;
+  return *this;
+}
+
+VolumeParameterDecl VolumeComponent::add_parameter(std::string name, VolumeParameterBase& parameter) {
   for (const Slot& s : slots_)
     if (s.name == name) {
       log::error("volume component: parameter \"" + name + "\" registered twice; the second is ignored");
-      return;
+      return VolumeParameterDecl(nullptr);
     }
   const std::ptrdiff_t offset = reinterpret_cast<const char*>(&parameter) - reinterpret_cast<const char*>(this);
-  slots_.push_back({offset, std::move(name), std::move(meta)});
+  slots_.push_back({offset, std::move(name), {}});
+  return VolumeParameterDecl(&slots_.back().meta);
 }
 
 VolumeParameterBase& VolumeComponent::at(size_t index) const {

@@ -8,7 +8,7 @@
 //     BoolParameter enabled{false};
 //     MinFloatParameter maxFogDistance{5000.0f, 0.0f};
 //     Fog() {
-//       add_parameter("enabled", enabled, {.label = "State"});
+//       add_parameter("enabled", enabled).label("State");
 //       add_parameter("maxFogDistance", maxFogDistance);
 //     }
 //     bool is_active() const override { return active && enabled.value(); }
@@ -38,6 +38,19 @@ struct VolumeParameterMeta {
   std::string label;      // inspector label; empty: the parameter's name
   std::string header;     // a section header shown before this parameter; empty: none
   bool advanced = false;  // shown only in the advanced view
+};
+
+// Returned by VolumeComponent::add_parameter to attach editor data in the same statement:
+//   add_parameter("centerMode", centerMode).advanced();
+class VolumeParameterDecl {
+ public:
+  explicit VolumeParameterDecl(VolumeParameterMeta* meta) : meta_(meta) {}
+  VolumeParameterDecl& label(std::string text);
+  VolumeParameterDecl& header(std::string text);
+  VolumeParameterDecl& advanced(bool on = true);
+
+ private:
+  VolumeParameterMeta* meta_;  // null when the registration was refused
 };
 
 class VolumeComponent {
@@ -90,8 +103,9 @@ class VolumeComponent {
   VolumeComponent& operator=(const VolumeComponent&) = default;
 
   // Registers a parameter member of this component. Call in the constructor, in declaration
-  // order; `name` is the key in documents and must be unique within the component.
-  void add_parameter(std::string name, VolumeParameterBase& parameter, VolumeParameterMeta meta = {});
+  // order; `name` is the key in documents and must be unique within the component. The result
+  // is valid until the next registration.
+  VolumeParameterDecl add_parameter(std::string name, VolumeParameterBase& parameter);
 
  private:
   struct Slot {

@@ -28,7 +28,8 @@
 // Each enum gets a parameter class of its own, made from (value, override flag) alone:
 //   struct FogColorParameter : EnumParameter<FogColorMode> { using EnumParameter::EnumParameter; };
 // Documents write enum values by name; the names come from VolumeEnumValues<E> (any values) or
-// the field registry's EnumNames<E> (values 0..n-1).
+// the field registry's EnumNames<E> (values 0..n-1). Declare the names right after the enum,
+// before any parameter class of it, so every use sees them.
 //
 // Hashes use 32-bit unsigned wrapping arithmetic: h = 17, then h = h * 23 + next for each part.
 
