@@ -34,15 +34,20 @@ class Assets {
     };
   }
   template <class T> T* find(const std::string& name) {
-    auto& bucket = by_type_[std::type_index(typeid(T))];
+    return static_cast<T*>(find(std::type_index(typeid(T)), name));
+  }
+  // The same by run-time type: data loading resolves asset references this way, knowing the
+  // field's asset type only as a type_index.
+  Asset* find(std::type_index type, const std::string& name) {
+    auto& bucket = by_type_[type];
     auto it = bucket.find(name);
-    if (it != bucket.end()) return static_cast<T*>(it->second.get());
-    auto l = loaders_.find(std::type_index(typeid(T)));
+    if (it != bucket.end()) return it->second.get();
+    auto l = loaders_.find(type);
     if (l == loaders_.end()) return nullptr;
     std::shared_ptr<Asset> a = l->second(name);
     if (!a) return nullptr;
     a->set_name(name);
-    T* raw = static_cast<T*>(a.get());
+    Asset* raw = a.get();
     bucket.emplace(name, std::move(a));
     return raw;
   }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -174,9 +175,19 @@ bool read_floats(const Json& j, float* out, size_t n, ReadContext& ctx, const ch
   }
   return true;
 }
+// A float as the JSON number with the fewest digits that reads back as the same float, so files
+// say 0.1 rather than the 0.10000000149011612 that widening it to double would print.
+Json number(float v) {
+  if (v == 0.0f) v = 0.0f;  // no "-0.0" in files
+  double d = v;
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec == std::errc() && std::isfinite(v)) std::from_chars(buf, end, d);
+  return d;
+}
 Json floats(const float* v, size_t n) {
   Json a = Json::array();
-  for (size_t i = 0; i < n; ++i) a.push_back(v[i]);
+  for (size_t i = 0; i < n; ++i) a.push_back(number(v[i]));
   return a;
 }
 }  // namespace
@@ -227,7 +238,7 @@ void Codec<float>::read(float& v, const Json& j, ReadContext& ctx) {
 Json Codec<float>::write(const float& v, WriteContext&) {
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   if (std::isnan(v)) return nullptr;
-  return v;
+  return number(v);
 }
 
 void Codec<double>::read(double& v, const Json& j, ReadContext& ctx) {
@@ -264,7 +275,7 @@ Json Codec<Quat>::write(const Quat& v, WriteContext&) {
     float r = std::round(a * 1000.0f) / 1000.0f;
     return r >= 360.0f ? r - 360.0f : r;
   };
-  return Json::array({tidy(e.x), tidy(e.y), tidy(e.z)});
+  return Json::array({number(tidy(e.x)), number(tidy(e.y)), number(tidy(e.z))});
 }
 
 // Colours: [r, g, b] or [r, g, b, a] floats, or "#rrggbb" / "#rrggbbaa".
@@ -306,7 +317,7 @@ void Codec<Color>::read(Color& v, const Json& j, ReadContext& ctx) {
   float f[4];
   if (read_floats(j, f, 4, ctx, "[r, g, b, a]")) v = {f[0], f[1], f[2], f[3]};
 }
-Json Codec<Color>::write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+Json Codec<Color>::write(const Color& v, WriteContext&) { return Json::array({number(v.r), number(v.g), number(v.b), number(v.a)}); }
 
 void Codec<Color32>::read(Color32& v, const Json& j, ReadContext& ctx) {
   if (j.is_string()) {
@@ -404,7 +415,7 @@ void Codec<AnimationCurve>::read(AnimationCurve& v, const Json& j, ReadContext& 
 }
 Json Codec<AnimationCurve>::write(const AnimationCurve& v, WriteContext&) {
   Json a = Json::array();
-  for (const Keyframe& k : v.keys()) a.push_back(Json::array({k.time, k.value, k.in_tangent, k.out_tangent}));
+  for (const Keyframe& k : v.keys()) a.push_back(Json::array({number(k.time), number(k.value), number(k.in_tangent), number(k.out_tangent)}));
   return a;
 }
 
