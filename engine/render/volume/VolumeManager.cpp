@@ -1,5 +1,7 @@
 #include "engine/render/volume/VolumeManager.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,8 @@ void VolumeManager::set_stack(VolumeStack* stack) {
 
 void VolumeManager::update(VolumeStack& stack, const Vec3& camera_position, LayerMask layers) {
   if (stack.manager_ != this) {
+    log::once("volume-foreign-stack", LogLevel::Error,
+              "volume stack of another world updated through world \"" + world_.name() + "\"; it is reset to the defaults");
     stack.reset();
     return;
   }
