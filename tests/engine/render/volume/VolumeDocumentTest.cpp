@@ -3,8 +3,10 @@
 #include "VolumeTestUtil.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/data/Loader.h"
 #include "engine/render/volume/DepthOfField.h"
 #include "engine/render/volume/Volume.h"
+#include "engine/render/volume/VolumeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +148,37 @@ TEST_F(VolumeDocumentTest, VolumeFieldsAndProfilesThroughTheFieldRegistry) {
   vb->profile.try_get<OtherSettings>()->g.set_value(7);
   EXPECT_EQ(va->profile.try_get<OtherSettings>()->g.value(), 5.0f);
   EXPECT_FALSE(vb->is_global);
+}
+
+TEST_F(VolumeDocumentTest, SceneDocumentVolumeBlendsIntoTheStack) {
+  Runtime rt;
+  auto shared = std::make_shared<VolumeProfile>();
+  shared->add<OtherSettings>()->g.set_value(3);
+  rt.assets().add(shared, "Night");
+  std::string error;
+  ASSERT_TRUE(data::load_document_into(rt.world(), R"({"name": "s", "objects": [
+    {"name": "Global", "components": [{"type": "Volume", "priority": 1,
+      "profile": [{"type": "TestSettings", "f": {"override": true, "value": 6}},
+                  {"type": "DepthOfField", "mode": "Gaussian"}]}]},
+    {"name": "Local", "transform": {"position": [0, 0, 10]},
+     "components": [{"type": "Volume", "is_global": false, "size": [2, 2, 2], "profile": "Night"}]}
+  ]})", "s.json", &error)) << error;
+  VolumeManager& manager = rt.world().service<VolumeManager>();
+  auto stack = manager.create_stack();
+  stack->update(Vec3(0, 0, 10));
+  EXPECT_EQ(stack->get<TestSettings>()->f.value(), 6.0f);
+  EXPECT_TRUE(stack->get<DepthOfField>()->is_active());
+  EXPECT_EQ(stack->get<OtherSettings>()->g.value(), 0.0f);  // the shared profile's g is not overridden
+  rt.world().find("Local")->get_component<Volume>()->profile.try_get<OtherSettings>()->g.set_override_state(true);
+  stack->update(Vec3(0, 0, 10));
+  EXPECT_EQ(stack->get<OtherSettings>()->g.value(), 3.0f);
+  EXPECT_FALSE(shared->try_get<OtherSettings>()->g.override_state());
+  stack->update(Vec3(0));
+  EXPECT_EQ(stack->get<OtherSettings>()->g.value(), 0.0f);
+
+  // A bad profile fails the load with the file, the object and the field.
+  EXPECT_FALSE(data::load_document_into(rt.world(), R"({"name": "t", "objects": [
+    {"name": "V", "components": [{"type": "Volume", "profile": [{"type": "Nope"}]}]}]})", "t.json", &error));
+  EXPECT_NE(error.find("t.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("unknown volume component type \"Nope\""), std::string::npos) << error;
 }
