@@ -20,6 +20,8 @@ void DemoLap::reflect(TypeBuilder<DemoLap>& t) {
   t.field("startAngle", &DemoLap::startAngle);
   t.field("storeKey", &DemoLap::storeKey);
   t.field("storeInterval", &DemoLap::storeInterval);
+  t.field("boostKey", &DemoLap::boostKey);
+  t.field("boostFactor", &DemoLap::boostFactor);
 }
 
 void DemoLap::start() {
@@ -33,10 +35,15 @@ void DemoLap::update() {
               "DemoLap on " + object().path() + ": radius must be above 0; not moving");
     return;
   }
-  distance_ += speed * engine::time().delta_time();
+  distance_ += current_speed() * engine::time().delta_time();
   const float lap = 2.0f * math::kPi * radius;
-  laps_ = int(std::floor(distance_ / lap));
+  laps_ = int(std::floor(std::fabs(distance_) / lap));
   place();
+}
+
+float DemoLap::current_speed() const {
+  bool boosted = boostKey != KeyCode::None && engine::input().get_key(boostKey);
+  return boosted ? speed * boostFactor : speed;
 }
 
 void DemoLap::place() {
@@ -61,7 +68,7 @@ void register_demo_components() {
   add_speed_source("DemoLap", [](const Object& o) -> std::optional<float> {
     auto* lap = o.get_component<DemoLap>();
     if (!lap) return std::nullopt;
-    return lap->is_active_and_enabled() ? std::fabs(lap->speed) : 0.0f;
+    return lap->is_active_and_enabled() ? std::fabs(lap->current_speed()) : 0.0f;
   });
 }
 

@@ -2,7 +2,8 @@
 // A demonstration component for the demo scene: it drives its object round a level circle at a
 // steady speed, counts the laps, and from a routine writes the lap count to the settings store
 // at a fixed interval of game time. It shows objects moving, a routine waiting on game time and
-// a store write in one run, and tells the end-of-run report its speed.
+// a store write in one run, and tells the end-of-run report its speed. Holding `boostKey` (from
+// scripted input, say) multiplies the speed by `boostFactor`.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -20,6 +21,11 @@ class DemoLap : public engine::Component {
   float startAngle = 0.0f;       // degrees about +y, 0 on the +z side, positive toward +x
   std::string storeKey;          // integer settings key the lap count goes to; empty: none
   float storeInterval = 1.0f;    // game seconds between store writes
+  engine::KeyCode boostKey = engine::KeyCode::None;  // while held, the speed is multiplied
+  float boostFactor = 2.0f;
+
+  // m/s this frame (with the boost when its key is held).
+  float current_speed() const;
 
   int laps() const { return laps_; }
   float distance() const { return distance_; }  // m travelled

@@ -20,7 +20,15 @@ bool number(std::string_view s, double& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+  // Appended piecewise: `"\"" + std::string(s)` trips a false -Wrestrict in GCC 12 at -O2.
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 constexpr int kMaxSize = 16384;  // the largest texture the GL drivers we target make
 

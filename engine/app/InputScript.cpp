@@ -43,7 +43,15 @@ bool parse_uint(std::string_view s, uint64_t& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) {
+  // Appended piecewise: `"\"" + std::string(s)` trips a false -Wrestrict in GCC 12 at -O2.
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 // Parses one non-empty line (comment already removed) into `ev`; returns "" or the problem.
 std::string parse_line(const std::vector<std::string_view>& w, InputEvent& ev) {

@@ -65,24 +65,30 @@ bool TestRunner::load_document_text(const std::string& text, const std::string& 
       !(*document)["name"].get<std::string>().empty())
     name = (*document)["name"].get<std::string>();
 
-  // The build step cannot fail the switch, so it leaves its error here for this call to report.
-  auto build_error = std::make_shared<std::string>();
+  // As content scenes do: prepare checks the whole document in a world that never runs, so a
+  // broken one fails before the running scene is torn down.
+  Runtime& rt = runtime();
   SceneSource source;
-  source.build = [document, label, build_error](World& w) {
-    build_error->clear();
-    if (!data::load_document(w, *document, label, build_error.get()) && build_error->empty())
-      *build_error = label + ": the document did not load";
+  // Both steps leave their error here too: the runtime only logs it.
+  auto load_error = std::make_shared<std::string>();
+  source.prepare = [&rt, document, label, name, load_error](std::string& error) {
+    World scratch(rt, "<checking " + name + ">", World::Kind::TemplateStore);
+    bool ok = data::load_document(scratch, *document, label, &error);
+    *load_error = ok ? "" : error;
+    return ok;
+  };
+  source.build = [document, label, load_error](World& w) {
+    if (!data::load_document(w, *document, label, load_error.get()) && load_error->empty())
+      *load_error = label + ": the document did not load";
   };
   runtime().register_scene(name, std::move(source));
-  if (!runtime().load_scene_now(name)) {
-    error_ = "scene \"" + name + "\" did not load";
+  bool switched = runtime().load_scene_now(name);
+  if (!load_error->empty()) {
+    error_ = *load_error;
     return false;
   }
-  if (!build_error->empty()) {
-    error_ = *build_error;
-    return false;
-  }
-  return true;
+  if (!switched) error_ = "scene \"" + name + "\" did not load";
+  return switched;
 #else
   (void)text;
   (void)fallback_name;

@@ -2,10 +2,14 @@
 
 #include "engine/app/TestRunner.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -218,3 +222,42 @@ TEST(TestRunnerLoad, UnknownSceneAndMissingFile) {
 }
 
 }  // namespace
+
+#ifdef OFFROAD_HAVE_DATA
+namespace {
+
+class Marker : public Component {
+ public:
+  int value = 0;
+  static void reflect(TypeBuilder<Marker>& t) { t.field("value", &Marker::value); }
+};
+
+TEST(TestRunnerLoad, SceneDocumentsFromTextAndFile) {
+  register_component<Marker>("RunnerMarker");
+  const char* doc = R"({"name": "Doc", "objects": [
+      {"name": "Car", "tag": "Player", "components": [{"type": "RunnerMarker", "value": 7}]}]})";
+  TestRunner t;
+  ASSERT_TRUE(t.load(doc)) << t.error();
+  EXPECT_EQ(t.runtime().active_scene_name(), "Doc");
+  ASSERT_NE(t.find_first<Marker>(), nullptr);
+  EXPECT_EQ(t.find_first<Marker>()->value, 7);
+  EXPECT_EQ(t.report()["objects"][0]["name"], "Car");
+
+  // A broken document fails with the loader's message and leaves the running scene alone.
+  EXPECT_FALSE(t.load_json(R"({"objects": [{"name": "X", "components": [{"type": "NoSuchType"}]}]})", "Broken"));
+  EXPECT_EQ(t.error().rfind("<Broken>: ", 0), 0u) << t.error();
+  EXPECT_NE(t.error().find("NoSuchType"), std::string::npos) << t.error();
+  EXPECT_EQ(t.runtime().active_scene_name(), "Doc");
+  EXPECT_NE(t.find("Car"), nullptr);
+
+  auto file = std::filesystem::temp_directory_path() / ("runner-scene-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"objects": [{"name": "Filed"}]})";
+  EXPECT_TRUE(t.load(file.string())) << t.error();
+  EXPECT_EQ(t.runtime().active_scene_name(), file.stem().string());  // no document name: the file stem
+  EXPECT_NE(t.find("Filed"), nullptr);
+  EXPECT_EQ(t.find("Car"), nullptr);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+#endif
