@@ -1,5 +1,6 @@
 // Full-screen copies and the tonemapper. Source "_BlitSource", uv scale-bias "_BlitScaleBias".
-//   pass 0 Blit       bilinear copy through the source's own sampler
+//   pass 0 Blit       bilinear copy through the source's own sampler (optionally sRGB-encoding
+//                     for outputs that store display values without encoding them)
 //   pass 1 CopyPoint  texel-exact copy of level 0, scaled to the target size
 //   pass 2 Tonemap    HDR -> display: exposure, filmic curve, optional sRGB encoding for
 //                     targets that do not encode by themselves (_LINEAR_TO_SRGB_CONVERSION)
@@ -17,11 +18,18 @@
 uniform sampler2D _BlitSource;
 
 @pass Blit
+@keywords _ _LINEAR_TO_SRGB_CONVERSION
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = texture(_BlitSource, v_BlitUV); }
+void main() {
+  vec4 c = texture(_BlitSource, v_BlitUV);
+#ifdef _LINEAR_TO_SRGB_CONVERSION
+  c.rgb = linear_to_srgb(c.rgb);
+#endif
+  out_Color = c;
+}
 
 @pass CopyPoint
 @vertex
@@ -49,7 +57,7 @@ void main() {
   vec4 hdr = texture(_BlitSource, v_BlitUV);
   vec3 c = filmic(max(hdr.rgb, vec3(0.0)) * _Exposure);
 #ifdef _LINEAR_TO_SRGB_CONVERSION
-  c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+  c = linear_to_srgb(c);
 #endif
   out_Color = vec4(c, 1.0);
 }

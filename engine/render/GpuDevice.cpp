@@ -794,6 +794,12 @@ void GpuDevice::set_default_framebuffer_size(int width, int height) {
   if (!bound_fb_.is_set()) bound_size_ = default_fb_size_;
 }
 
+bool GpuDevice::default_framebuffer_is_srgb() const {
+  GLint enc = GL_LINEAR;
+  glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &enc);
+  return enc == GL_SRGB;
+}
+
 void GpuDevice::clear(std::uint8_t flags, glm::vec4 color, float depth, int stencil) {
   GLbitfield bits = 0;
   if (flags & ClearColor) {

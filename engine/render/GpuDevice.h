@@ -148,6 +148,8 @@ class GpuDevice {
   // Size in pixels of what is bound (the default framebuffer reports default_framebuffer_size).
   glm::ivec2 bound_target_size() const { return bound_size_; }
   void set_default_framebuffer_size(int width, int height);
+  // True when the window's back buffer encodes sRGB by itself on write.
+  bool default_framebuffer_is_srgb() const;
   void clear(std::uint8_t flags, glm::vec4 color = {0, 0, 0, 0}, float depth = 1.0f,
              int stencil = 0);
   // Copies colour (or depth) between framebuffers with scaling; none is the default framebuffer.

@@ -2,6 +2,8 @@
 // this first. Matrices: _MatrixV maps world to view space (looking down -Z, so it holds the flip
 // of our left-handed world), _MatrixP is a GL projection, _MatrixVP = _MatrixP * _MatrixV.
 
+#include "include/Color.glsl"
+
 uniform mat4 _ObjectToWorld;
 uniform mat4 _WorldToObject;
 uniform mat4 _PrevObjectToWorld;      // last frame's, for motion vectors
@@ -71,9 +73,4 @@ vec2 motion_vector() {
 vec3 safe_normalize(vec3 v, vec3 fallback) {
   float l = length(v);
   return l > 0.0 ? v / l : fallback;
-}
-
-vec3 linear_to_srgb(vec3 c) {
-  c = max(c, vec3(0.0));
-  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }

@@ -1,6 +1,8 @@
 // The full-screen triangle of blits and screen passes: draw 3 vertices with no vertex input.
 // v_BlitUV is (0,0) at the bottom-left, transformed by _BlitScaleBias (scale.xy, bias.zw).
 
+#include "include/Color.glsl"
+
 uniform vec4 _BlitScaleBias;
 
 #ifdef SHADER_STAGE_VERTEX

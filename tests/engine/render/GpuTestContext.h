@@ -23,6 +23,7 @@ class GpuTest : public ::testing::Test {
   void TearDown() override;
 
   static GpuDevice& device() { return *device_; }
+  static GpuContext& context() { return *context_; }
 
   // A 64x64 RGBA8 colour target with a Depth24Stencil8 depth target, bound and cleared.
   struct Target {

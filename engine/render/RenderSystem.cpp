@@ -1,0 +1,91 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Projector.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine::render {
+
+RenderSystem::RenderSystem(GpuContext& context, GpuDevice& device)
+    : context_(context), device_(device), renderer_(std::make_unique<ForwardRenderer>(device)) {
+  register_render_components();
+}
+
+RenderSystem::~RenderSystem() {
+  renderer_.reset();
+  device_.release(output_color_);
+}
+
+void RenderSystem::set_output_size(int width, int height) {
+  forced_w_ = std::max(0, width);
+  forced_h_ = std::max(0, height);
+}
+
+void RenderSystem::ensure_output(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (context_.has_default_framebuffer()) {
+    device_.set_default_framebuffer_size(width, height);
+    output_ = {FramebufferHandle{}, width, height, !device_.default_framebuffer_is_srgb()};
+    return;
+  }
+  const TextureDesc* d = device_.texture_desc(output_color_);
+  if (!d || d->width != width || d->height != height) {
+    device_.release(output_color_);
+    TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = TextureFormat::RGBA8;
+    desc.name = "Screen";
+    output_color_ = device_.create_texture(desc);
+  }
+  FramebufferDesc fb;
+  fb.colors[0].texture = output_color_;
+  // The cached framebuffer is found again each frame; it goes with the texture.
+  device_.bind_render_targets(fb);
+  output_ = {device_.bound_framebuffer(), width, height, true};
+}
+
+void RenderSystem::render(World& world) {
+  int w = forced_w_, h = forced_h_;
+  if (context_.has_default_framebuffer()) {
+    const glm::ivec2 s = context_.drawable_size();
+    w = s.x;
+    h = s.y;
+  } else if (w == 0 || h == 0) {
+    w = world.runtime().app().screen_width();
+    h = world.runtime().app().screen_height();
+  }
+  ensure_output(w, h);
+  Time& t = world.runtime().time();
+  renderer_->render(world, output_, t.time(), t.delta_time());
+}
+
+std::vector<std::uint8_t> RenderSystem::read_output() {
+  device_.bind_framebuffer(output_.framebuffer);
+  return device_.read_pixels({0, 0, output_.width, output_.height}, PixelFormat::RGBA8);
+}
+
+bool RenderSystem::write_screenshot(const std::string& path, std::string* error) {
+  const auto px = read_output();
+  return write_png(path, output_.width, output_.height, px, true, error);
+}
+
+void RenderSystem::present() { context_.swap_buffers(); }
+
+void register_render_components() {
+  register_component<Camera>("Camera");
+  register_component<Light>("Light");
+  register_component<MeshFilter>("MeshFilter");
+  register_component<MeshRenderer>("MeshRenderer");
+  register_component<ParticleSystem>("ParticleSystem");
+  register_component<Projector>("Projector");
+}
+
+}  // namespace engine::render
