@@ -5,6 +5,7 @@
 //   pass 2 Tonemap    HDR -> display: exposure, filmic curve, optional sRGB encoding for
 //                     targets that do not encode by themselves (_LINEAR_TO_SRGB_CONVERSION)
 //   pass 3 CopyDepth  depth source to the depth attachment (gl_FragDepth)
+//   pass 4 FXAA       fast approximate anti-aliasing of an LDR source (optionally sRGB-encoding)
 @shader Hidden/Blit
 @queue Overlay
 @property _BlitScaleBias vector 1 1 0 0
@@ -73,4 +74,40 @@ void main() {
   ivec2 size = textureSize(_BlitSource, 0);
   ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
   gl_FragDepth = texelFetch(_BlitSource, p, 0).r;
+}
+
+@pass FXAA
+@keywords _ _LINEAR_TO_SRGB_CONVERSION
+@vertex
+void main() { fullscreen_vertex(); }
+@fragment
+layout(location = 0) out vec4 out_Color;
+// Fast approximate anti-aliasing on the display-referred image: find the edge direction from the
+// luma of the four diagonal neighbours and blend along it, falling back to the narrower blend when
+// the wide one leaves the local luma range.
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 texel = 1.0 / vec2(textureSize(_BlitSource, 0));
+  vec2 uv = v_BlitUV;
+  vec4 center = texture(_BlitSource, uv);
+  float lm = luma(center.rgb);
+  float nw = luma(texture(_BlitSource, uv + vec2(-1.0, -1.0) * texel).rgb);
+  float ne = luma(texture(_BlitSource, uv + vec2(1.0, -1.0) * texel).rgb);
+  float sw = luma(texture(_BlitSource, uv + vec2(-1.0, 1.0) * texel).rgb);
+  float se = luma(texture(_BlitSource, uv + vec2(1.0, 1.0) * texel).rgb);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * texel;
+  vec3 a = 0.5 * (texture(_BlitSource, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(_BlitSource, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(_BlitSource, uv - dir * 0.5).rgb + texture(_BlitSource, uv + dir * 0.5).rgb);
+  float lb = luma(b);
+  vec3 c = (lb < lo || lb > hi) ? a : b;
+#ifdef _LINEAR_TO_SRGB_CONVERSION
+  c = linear_to_srgb(c);
+#endif
+  out_Color = vec4(c, center.a);
 }

@@ -69,6 +69,10 @@ struct Ids {
   int blit_scale_bias = shader_property_id("_BlitScaleBias");
   int projector = shader_property_id("_ProjectorMatrix");
   int projector_clip = shader_property_id("_ProjectorClipMatrix");
+  int motion = shader_property_id("_MotionVectorTexture");
+  int normals = shader_property_id("_CameraNormalsTexture");
+  int history = shader_property_id("_HistoryTexture");
+  int taa_params = shader_property_id("_TaaParams");
 };
 const Ids& ids() {
   static const Ids i;
@@ -116,6 +120,10 @@ void release_targets(GpuDevice& d, CameraTargets& t) {
   d.release(t.depth);
   d.release(t.depth_copy);
   d.release(t.post);
+  d.release(t.motion);
+  d.release(t.normals);
+  d.release(t.history);
+  d.release(t.taa_out);
   t = {};
 }
 
@@ -124,11 +132,13 @@ void release_targets(GpuDevice& d, CameraTargets& t) {
 ForwardRenderer::ForwardRenderer(GpuDevice& device) : device_(device) {
   stages_ = {
       {"Main Light Shadows", pass_event::BeforeRendering, [this](FrameContext& c) { stage_shadows(c); }},
+      {"Depth Normals", pass_event::BeforeRenderingPrePasses, [this](FrameContext& c) { stage_depth_normals(c); }},
       {"Opaques", pass_event::BeforeRenderingOpaques, [this](FrameContext& c) { stage_opaques(c); }},
       {"Projectors", pass_event::AfterRenderingOpaques, [this](FrameContext& c) { stage_projectors(c); }},
       {"Skybox", pass_event::BeforeRenderingSkybox, [this](FrameContext& c) { stage_skybox(c); }},
       {"Copy Depth", pass_event::BeforeRenderingSkybox, [this](FrameContext& c) { stage_copy_depth(c); }},
       {"Transparents", pass_event::BeforeRenderingTransparents, [this](FrameContext& c) { stage_transparents(c); }},
+      {"Motion Vectors", pass_event::AfterRenderingTransparents, [this](FrameContext& c) { stage_motion_vectors(c); }},
       {"Post Processing", pass_event::BeforeRenderingPostProcessing, [this](FrameContext& c) { stage_post(c); }},
       {"Final Blit", pass_event::AfterRenderingPostProcessing, [this](FrameContext& c) { stage_final(c); }},
   };
@@ -281,7 +291,25 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
   const float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
   ctx.view = cam.world_to_camera_matrix();
   ctx.projection = cam.projection_matrix(aspect);
-  ctx.view_projection = ctx.projection * ctx.view;
+  ctx.view_projection = ctx.projection * ctx.view;  // without jitter: motion and history use it
+  Mat4 jittered = ctx.projection;
+  if (cam.anti_aliasing == AntiAliasing::Temporal) {
+    // Halton (2, 3) sub-pixel offsets, eight per cycle.
+    auto halton = [](std::uint64_t i, std::uint64_t b) {
+      float f = 1.0f, r = 0.0f;
+      for (std::uint64_t k = i; k > 0; k /= b) {
+        f /= static_cast<float>(b);
+        r += f * static_cast<float>(k % b);
+      }
+      return r;
+    };
+    const std::uint64_t i = (frame_ % 8) + 1;
+    ctx.jitter = {halton(i, 2) - 0.5f, halton(i, 3) - 0.5f};
+    jittered[2][0] += ctx.jitter.x * 2.0f / static_cast<float>(ctx.width);
+    jittered[2][1] += ctx.jitter.y * 2.0f / static_cast<float>(ctx.height);
+    ctx.want_motion_vectors = true;
+  }
+  const Mat4 jittered_vp = jittered * ctx.view;
   auto prev = previous_vp_.find(&cam);
   ctx.previous_view_projection = prev != previous_vp_.end() ? prev->second : ctx.view_projection;
   ctx.camera_position = cam.transform().position();
@@ -290,9 +318,9 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
   const Ids& id = ids();
   ShaderGlobals::set_matrix(id.matrix_v, ctx.view);
   ShaderGlobals::set_matrix(id.matrix_inv_v, glm::inverse(ctx.view));
-  ShaderGlobals::set_matrix(id.matrix_p, ctx.projection);
-  ShaderGlobals::set_matrix(id.matrix_vp, ctx.view_projection);
-  ShaderGlobals::set_matrix(id.matrix_inv_vp, glm::inverse(ctx.view_projection));
+  ShaderGlobals::set_matrix(id.matrix_p, jittered);
+  ShaderGlobals::set_matrix(id.matrix_vp, jittered_vp);
+  ShaderGlobals::set_matrix(id.matrix_inv_vp, glm::inverse(jittered_vp));
   ShaderGlobals::set_matrix(id.nonjittered_vp, ctx.view_projection);
   ShaderGlobals::set_matrix(id.prev_vp, ctx.previous_view_projection);
   ShaderGlobals::set_vector(id.camera_pos, Vec4(ctx.camera_position, 0.0f));
@@ -320,6 +348,8 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
   ShaderGlobals::set_texture(id.glossy_env, env);
   ShaderGlobals::set_float(id.glossy_intensity, rs.reflection_intensity);
   ShaderGlobals::set_texture(id.camera_depth, t.depth_copy);
+  ShaderGlobals::set_texture(id.motion, {});
+  ShaderGlobals::set_texture(id.normals, {});
 }
 
 void ForwardRenderer::cull(FrameContext& ctx) {
@@ -582,6 +612,113 @@ void ForwardRenderer::stage_shadows(FrameContext& ctx) {
   ShaderGlobals::set_keyword("_SHADOWS_SOFT", light->shadows == LightShadows::Soft && ctx.asset->supports_soft_shadows);
 }
 
+void ForwardRenderer::draw_opaques_with_pass(FrameContext& ctx, const char* tag, bool depth_write) {
+  for (Renderer* r : ctx.visible) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr) continue;
+    Mesh* mesh = mr->drawn_mesh();
+    if (!mesh || mr->material_count() == 0) continue;
+    for (int s = 0; s < std::max(1, mesh->submesh_count()); ++s) {
+      Material* m = mr->material_at(std::min(s, mr->material_count() - 1));
+      if (!m || !m->shader() || m->render_queue() > 2500) continue;
+      const int pass = m->find_pass(tag);
+      if (pass < 0) continue;  // materials without the pass are skipped silently
+      RenderState st = m->shader()->resolve_state(pass, nullptr, &m->properties());
+      st.depth_test = CompareFunction::LessEqual;
+      st.depth_write = depth_write;
+      draw_renderer(ctx, *r, *mesh, s, *m, pass, nullptr, &st);
+    }
+  }
+}
+
+void ForwardRenderer::stage_depth_normals(FrameContext& ctx) {
+  if (!ctx.want_normals) return;
+  CameraTargets& t = *ctx.targets;
+  if (!device_.is_alive(t.normals)) {
+    TextureDesc d;
+    d.width = t.width;
+    d.height = t.height;
+    d.format = device_.is_format_renderable(TextureFormat::RGBA8_SNorm) ? TextureFormat::RGBA8_SNorm : TextureFormat::RGBA16F;
+    d.sampler.filter = FilterMode::Point;
+    d.name = "_CameraNormalsTexture";
+    t.normals = device_.create_texture(d);
+  }
+  FramebufferDesc fb;
+  fb.colors[0].texture = t.normals;
+  fb.depth.texture = t.depth;
+  if (!device_.bind_render_targets(fb)) return;
+  device_.clear(ClearColor | ClearDepth, {0, 0, 0, 0}, 1.0f);
+  draw_opaques_with_pass(ctx, "DepthNormals", true);
+  ctx.normals = t.normals;
+  ShaderGlobals::set_texture(ids().normals, t.normals);
+}
+
+void ForwardRenderer::stage_motion_vectors(FrameContext& ctx) {
+  if (!ctx.want_motion_vectors) return;
+  CameraTargets& t = *ctx.targets;
+  if (!device_.is_alive(t.motion)) {
+    TextureDesc d;
+    d.width = t.width;
+    d.height = t.height;
+    d.format = TextureFormat::RG16F;
+    d.sampler.filter = FilterMode::Point;
+    d.name = "_MotionVectorTexture";
+    t.motion = device_.create_texture(d);
+  }
+  FramebufferDesc fb;
+  fb.colors[0].texture = t.motion;
+  fb.depth.texture = t.depth;
+  if (!device_.bind_render_targets(fb)) return;
+  device_.clear(ClearColor, {0, 0, 0, 0});
+  // Against the opaque depth, without writing it: only the visible surface of each pixel.
+  draw_opaques_with_pass(ctx, "MotionVectors", false);
+  ctx.motion_vectors = t.motion;
+  ShaderGlobals::set_texture(ids().motion, t.motion);
+}
+
+void ForwardRenderer::temporal_aa(FrameContext& ctx) {
+  CameraTargets& t = *ctx.targets;
+  if (!taa_shader_) taa_shader_ = Shader::find("Hidden/TemporalAA");
+  Shader* taa = taa_shader_.get();
+  if (!taa) {
+    log::once("renderer-no-taa", LogLevel::Error, "ForwardRenderer: shader 'Hidden/TemporalAA' not found; temporal AA skipped");
+    return;
+  }
+  if (!device_.is_alive(t.history)) {
+    TextureDesc d;
+    d.width = t.width;
+    d.height = t.height;
+    d.format = t.color_format;
+    d.name = "_HistoryTexture";
+    t.history = device_.create_texture(d);
+    d.name = "_TaaResolve";
+    t.taa_out = device_.create_texture(d);
+    t.history_valid = false;
+  }
+  if (!t.history_valid) {
+    device_.copy_texture(ctx.current_color, t.history);
+    t.history_valid = true;
+    return;
+  }
+  FramebufferDesc fb;
+  fb.colors[0].texture = t.taa_out;
+  if (!device_.bind_render_targets(fb)) return;
+  static const float kFeedback[5] = {0.8f, 0.85f, 0.88f, 0.9f, 0.93f};
+  const int q = math::clamp(ctx.camera->taa_quality, 0, 4);
+  PropertySheet sheet;
+  sheet.set(ids().blit_source, ctx.current_color);
+  sheet.set(ids().blit_scale_bias, Vec4(1.0f, 1.0f, 0.0f, 0.0f));
+  sheet.set(ids().history, t.history);
+  sheet.set(ids().motion, ctx.motion_vectors);
+  sheet.set(ids().taa_params, Vec4(kFeedback[q], static_cast<float>(q), 0.0f, 0.0f));
+  Shader::BindOptions o;
+  o.per_draw = &sheet;
+  if (!taa->bind(device_, 0, o)) return;
+  device_.draw_procedural(PrimitiveTopology::Triangles, 3);
+  device_.copy_texture(t.taa_out, t.history);
+  ctx.current_color = t.taa_out;
+}
+
 void ForwardRenderer::stage_opaques(FrameContext& ctx) {
   bind_camera_targets(ctx);
   const Camera& cam = *ctx.camera;
@@ -657,6 +794,8 @@ void ForwardRenderer::blit(TextureHandle src, const std::string& pass_name, bool
 }
 
 void ForwardRenderer::stage_post(FrameContext& ctx) {
+  if (ctx.camera->anti_aliasing == AntiAliasing::Temporal) temporal_aa(ctx);
+  else ctx.targets->history_valid = false;
   if (!ctx.hdr) return;
   FramebufferDesc fb;
   fb.colors[0].texture = ctx.targets->post;
@@ -671,12 +810,13 @@ void ForwardRenderer::stage_final(FrameContext& ctx) {
     fb.colors[0].texture = tt->handle();
     if (!device_.bind_render_targets(fb)) return;
     device_.set_viewport(ctx.output_rect);
-    blit(ctx.current_color, "Blit", false);
+    blit(ctx.current_color, ctx.camera->anti_aliasing == AntiAliasing::FastApproximate ? "FXAA" : "Blit", false);
     return;
   }
   device_.bind_framebuffer(ctx.output.framebuffer);
   device_.set_viewport(ctx.output_rect);
-  blit(ctx.current_color, "Blit", ctx.output.encode_srgb);
+  const bool fxaa = ctx.camera->anti_aliasing == AntiAliasing::FastApproximate;
+  blit(ctx.current_color, fxaa ? "FXAA" : "Blit", ctx.output.encode_srgb);
 }
 
 void ForwardRenderer::update_visibility(World& world) {

@@ -5,13 +5,17 @@
 // runs before that stage. The built-in stages, in order:
 //
 //   after 0     "Main Light Shadows"   shadow map of the main directional light
+//   after 150   "Depth Normals"        on request: "_CameraNormalsTexture" (attachment-2 layout)
 //   after 250   "Opaques"              clear, then queues 0..2500 front to back ("Forward" pass)
 //   after 300   "Projectors"           projector materials over the opaque receivers
 //   after 350   "Skybox"               the global skybox material's pass 0 where nothing was drawn
 //   after 350   "Copy Depth"           "_CameraDepthTexture" for the passes of 400 and later
 //   after 450   "Transparents"         queues 2501.. back to front, particles included
-//   after 550   "Post Processing"      tonemapping (HDR cameras) into the current colour
-//   after 600   "Final Blit"           upscale of the current colour to the output
+//   after 500   "Motion Vectors"       on request (and for temporal AA): "_MotionVectorTexture",
+//                                      camera plus per-object motion in uv units, RG16F
+//   after 550   "Post Processing"      temporal AA (Temporal cameras), then tonemapping (HDR)
+//   after 600   "Final Blit"           upscale of the current colour to the output, through FXAA
+//                                      for FastApproximate cameras
 //
 // Before the first stage the camera is set up (targets, per-camera globals, lights, ambient,
 // culling). The UI overlay hook runs once per frame after every camera, onto the output.
@@ -82,6 +86,11 @@ struct CameraTargets {
   TextureHandle depth;        // Depth32F
   TextureHandle depth_copy;   // "_CameraDepthTexture"
   TextureHandle post;         // LDR result of post-processing
+  TextureHandle motion;       // "_MotionVectorTexture", made on first request
+  TextureHandle normals;      // "_CameraNormalsTexture", made on first request
+  TextureHandle history;      // temporal AA history (colour format)
+  TextureHandle taa_out;      // temporal AA resolve target
+  bool history_valid = false;
 };
 
 struct LightData {
@@ -104,6 +113,12 @@ struct FrameContext {
   Vec3 camera_position{0.0f};
   Vec3 camera_forward{0.0f, 0.0f, 1.0f};
   TextureHandle current_color;  // follows post-processing
+  // Inputs passes ask for, honoured in the same frame (set them from add_passes).
+  bool want_motion_vectors = false;
+  bool want_normals = false;
+  TextureHandle motion_vectors;  // after "Motion Vectors" when requested
+  TextureHandle normals;         // after "Depth Normals" when requested
+  Vec2 jitter{0.0f};             // temporal AA sub-pixel offset, pixels
   std::vector<Renderer*> visible;  // culled for this camera
   LightData main_light;
   std::vector<LightData> additional_lights;
@@ -172,6 +187,10 @@ class ForwardRenderer {
   void stage_skybox(FrameContext& ctx);
   void stage_copy_depth(FrameContext& ctx);
   void stage_transparents(FrameContext& ctx);
+  void stage_depth_normals(FrameContext& ctx);
+  void stage_motion_vectors(FrameContext& ctx);
+  void temporal_aa(FrameContext& ctx);
+  void draw_opaques_with_pass(FrameContext& ctx, const char* tag, bool depth_write);
   void stage_post(FrameContext& ctx);
   void stage_final(FrameContext& ctx);
   void bind_camera_targets(FrameContext& ctx);
@@ -186,6 +205,7 @@ class ForwardRenderer {
   TextureHandle shadow_map_;
   int shadow_map_size_ = 0;
   std::shared_ptr<Shader> blit_shader_;
+  std::shared_ptr<Shader> taa_shader_;
   std::vector<std::string> last_order_;
   std::vector<StageTiming> timings_;
   std::vector<Renderer*> seen_this_frame_;

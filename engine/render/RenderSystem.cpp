@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Projector.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Screenshot.h"
 
 namespace engine::render {
@@ -63,6 +64,13 @@ void RenderSystem::render(World& world) {
     h = world.runtime().app().screen_height();
   }
   ensure_output(w, h);
+  // The application's quality level is the game-facing switch: follow it when it changes, so a
+  // level set directly on QualitySettings holds until the game picks another.
+  const int app_level = world.runtime().app().quality_level();
+  if (app_level != last_app_quality_) {
+    QualitySettings::current().set_level(app_level);
+    last_app_quality_ = app_level;
+  }
   Time& t = world.runtime().time();
   renderer_->render(world, output_, t.time(), t.delta_time());
 }

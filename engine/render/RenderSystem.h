@@ -46,6 +46,7 @@ class RenderSystem final : public engine::Subsystem {
   RenderOutput output_;
   TextureHandle output_color_;
   int forced_w_ = 0, forced_h_ = 0;
+  int last_app_quality_ = -1;
 };
 
 // Registers the render components with the field registry (once; later calls do nothing).

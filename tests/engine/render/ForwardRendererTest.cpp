@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "GpuTestContext.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -307,10 +308,63 @@ TEST_F(ForwardRendererTest, PassesRunBetweenStagesByEvent) {
   };
   frame();
   const std::vector<std::string> expected = {
-      "Setup Camera", "Cloud Shadows", "Main Light Shadows", "Sky Setup", "Sky LUT", "Opaques", "Projectors",
-      "Skybox", "Copy Depth", "Backface", "Scatter", "Clouds Probe", "GBuffer", "Reflections", "Transparents",
-      "Post Processing", "Accumulate", "Final Blit", "End"};
+      "Setup Camera", "Cloud Shadows", "Main Light Shadows", "Sky Setup", "Depth Normals", "Sky LUT", "Opaques",
+      "Projectors", "Skybox", "Copy Depth", "Backface", "Scatter", "Clouds Probe", "GBuffer", "Reflections",
+      "Transparents", "Motion Vectors", "Post Processing", "Accumulate", "Final Blit", "End"};
   EXPECT_EQ(system->renderer().last_order(), expected);
+}
+
+TEST_F(ForwardRendererTest, MotionVectorsAndNormalsOnRequest) {
+  Camera* cam = camera({0, 0, -6}, {0, 0, 0});
+  MeshRenderer* moving = add("Moving", make_box(), lit({1, 1, 1}), {-1.5f, 0, 0});
+  add("Still", make_box(), lit({1, 1, 1}), {1.5f, 0, 0});
+  system->renderer().add_passes = [](FrameContext& ctx, std::vector<RenderPassHook>&) {
+    ctx.want_motion_vectors = true;
+    ctx.want_normals = true;
+  };
+  frame();
+  moving->transform().set_position({-1.0f, 0, 0});  // 0.5 m to the right this frame
+  frame();
+  const CameraTargets* t = system->renderer().targets_of(cam);
+  ASSERT_TRUE(t && device().is_alive(t->motion) && device().is_alive(t->normals));
+  auto motion = device().read_texture(t->motion, 0, -1, PixelFormat::RGFloat);
+  auto mv = [&](Vec3 world) {
+    const glm::ivec2 p = project(cam, world);
+    Vec2 v;
+    std::memcpy(&v, motion.data() + (static_cast<std::size_t>(p.y) * 64 + static_cast<std::size_t>(p.x)) * 8, 8);
+    return v;
+  };
+  const Vec2 m = mv({-1.0f, 0, -0.5f});
+  EXPECT_GT(m.x, 0.02f) << "the moved box moves right on screen";
+  EXPECT_NEAR(m.y, 0.0f, 0.01f);
+  const Vec2 still = mv({1.5f, 0, -0.5f});
+  EXPECT_NEAR(still.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(still.y, 0.0f, 1e-3f);
+
+  auto normals = device().read_texture(t->normals, 0, -1, PixelFormat::RGBAFloat);
+  const glm::ivec2 p = project(cam, {1.5f, 0, -0.5f});
+  Vec4 n;
+  std::memcpy(&n, normals.data() + (static_cast<std::size_t>(p.y) * 64 + static_cast<std::size_t>(p.x)) * 16, 16);
+  EXPECT_NEAR(n.z, -1.0f, 0.02f) << "the face towards the camera points along -z";
+}
+
+TEST_F(ForwardRendererTest, AntiAliasingModesRender) {
+  Camera* cam = camera({3, 2, -3}, {0, 0, 0});
+  sun({-1.0f, -0.3f, -0.5f});
+  add("Cube", make_box(), lit({0.8f, 0.8f, 0.8f}), {0, 0, 0});
+  const auto plain = frame();
+  for (AntiAliasing aa : {AntiAliasing::FastApproximate, AntiAliasing::Temporal}) {
+    cam->anti_aliasing = aa;
+    log::Capture cap;
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < 4; ++i) px = frame();
+    EXPECT_TRUE(cap.lines().empty()) << cap.lines().front().text;
+    // Smoothing changes edge pixels but not the picture: the cube is where it was.
+    const glm::ivec2 c = project(cam, {0.5f, 0.0f, 0.0f});
+    EXPECT_NEAR(brightness(at(px, c.x, c.y)), brightness(at(plain, c.x, c.y)), 40);
+    EXPECT_NE(px, plain);
+  }
+  EXPECT_TRUE(device().is_alive(system->renderer().targets_of(cam)->history));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ TEST_F(ShaderFilesTest, EngineShadersAreFoundByNameWithTheirPasses) {
       {"Particles", {"Forward"}},
       {"Skybox/Procedural", {"Skybox"}},
       {"UI", {"Forward"}},
-      {"Hidden/Blit", {"Blit", "CopyPoint", "Tonemap", "CopyDepth"}},
+      {"Hidden/Blit", {"Blit", "CopyPoint", "Tonemap", "CopyDepth", "FXAA"}},
+      {"Hidden/TemporalAA", {"Resolve"}},
+      {"Projector", {"Projector"}},
   };
   for (const Case& c : cases) {
     auto s = Shader::find(c.shader);
