@@ -204,7 +204,7 @@ void Image::populate(UiMesh& mesh, const RectLayout& layout) {
 void Image::reflect(TypeBuilder<Image>& t) {
   reflect_graphic(t);
   t.field("sprite", &Image::sprite);
-  t.field("type", &Image::type);
+  t.field("image_type", &Image::type);  // "type" names the component in documents
   t.field("fill_center", &Image::fill_center);
   t.field("fill_method", &Image::fill_method);
   t.field("fill_origin", &Image::fill_origin);

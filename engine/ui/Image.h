@@ -18,7 +18,7 @@ namespace engine {
 class Image final : public Graphic {
  public:
   Ref<Sprite> sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;          // "image_type" in documents
   bool fill_center = true;                      // Sliced: draw the middle
   FillMethod fill_method = FillMethod::Radial360;
   int fill_origin = 0;                          // see fill_origin:: for each method
