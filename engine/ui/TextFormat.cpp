@@ -79,10 +79,10 @@ std::string plain(const FormatArg& a) {
 }
 
 // Applies a picture ("00", "0.0", "#.##") to a number; false when the picture is not one.
-bool picture(const FormatArg& a, std::string_view spec, std::string& out) {
+bool picture(const FormatArg& a, std::string_view item_format, std::string& out) {
   int int_zeros = 0, frac_min = 0, frac_max = 0;
   bool seen_dot = false;
-  for (char c : spec) {
+  for (char c : item_format) {
     if (c == '.') {
       if (seen_dot) return false;
       seen_dot = true;
@@ -97,7 +97,7 @@ bool picture(const FormatArg& a, std::string_view spec, std::string& out) {
   if (frac_min < frac_max && frac_min > 0) {
     // "0.0#": the required zeros must come first; anything else is not supported.
     bool zeros_first = true, hash_seen = false;
-    for (char c : spec.substr(spec.find('.') + 1)) {
+    for (char c : item_format.substr(item_format.find('.') + 1)) {
       if (c == '#') hash_seen = true;
       if (c == '0' && hash_seen) zeros_first = false;
     }
@@ -121,13 +121,13 @@ bool picture(const FormatArg& a, std::string_view spec, std::string& out) {
   return true;
 }
 
-bool standard(const FormatArg& a, std::string_view spec, std::string& out) {
-  if (spec.size() < 1 || spec.size() > 3) return false;
-  const char k = spec[0];
+bool standard(const FormatArg& a, std::string_view item_format, std::string& out) {
+  if (item_format.size() < 1 || item_format.size() > 3) return false;
+  const char k = item_format[0];
   int n = 0;
-  if (spec.size() > 1) {
-    auto r = std::from_chars(spec.data() + 1, spec.data() + spec.size(), n);
-    if (r.ec != std::errc() || r.ptr != spec.data() + spec.size()) return false;
+  if (item_format.size() > 1) {
+    auto r = std::from_chars(item_format.data() + 1, item_format.data() + item_format.size(), n);
+    if (r.ec != std::errc() || r.ptr != item_format.data() + item_format.size()) return false;
   } else {
     n = k == 'F' || k == 'f' ? 2 : 0;
   }
@@ -219,9 +219,9 @@ std::string format(std::string_view p, const std::vector<FormatArg>& args) {
       out += plain(a);
       continue;
     }
-    const std::string_view spec = body.substr(colon + 1);
+    const std::string_view item_format = body.substr(colon + 1);
     std::string piece;
-    if (a.kind != FormatArg::Kind::String && (picture(a, spec, piece) || standard(a, spec, piece)))
+    if (a.kind != FormatArg::Kind::String && (picture(a, item_format, piece) || standard(a, item_format, piece)))
       out += piece;
     else
       bad(item);

@@ -6,7 +6,7 @@
 //   text::shortest(100.0f)         "100"
 //   text::format("{0:00} : {1:00} : {2:00}", {1, 5, 37})   "01 : 05 : 37"
 //
-// Format items are {index} or {index:spec}. A spec is a picture of '0' (a digit, padded) and '#'
+// Format items are {index} or {index:format}. A format is a picture of '0' (a digit, padded) and '#'
 // (a digit when needed) with at most one '.', e.g. "00", "0.0", "#.##"; or "D<n>" (integer padded
 // to n digits) or "F<n>" (n decimals). Rounding to a picture or "F" goes half away from zero.
 // "{{" and "}}" are literal braces. A malformed item or a missing argument stays in the output as

@@ -12,7 +12,7 @@ namespace {
 void walk(const Object& o, const RectLayout& layout, const std::function<void(Graphic&, const RectLayout&)>& visit) {
   for (const auto& c : o.components())
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->destroyed() && g->enabled()) visit(*g, layout);
-  // Children may be added by a visitor (a dropdown opening); iterate by index over a copy.
+  // A visitor may add children (a dropdown opening its list): walk over a copy of the list.
   const std::vector<Object*> children = o.children();
   for (Object* child : children)
     if (!child->destroyed() && child->active_self()) walk(*child, child_layout(layout, *child), visit);
