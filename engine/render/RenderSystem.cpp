@@ -10,6 +10,10 @@
 #include "engine/render/Projector.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/SdlWindowContext.h"
+
+#include <cstdlib>
 
 namespace engine::render {
 
@@ -18,10 +22,23 @@ RenderSystem::RenderSystem(GpuContext& context, GpuDevice& device)
   register_render_components();
 }
 
+RenderSystem::RenderSystem(std::unique_ptr<GpuContext> context, std::unique_ptr<GpuDevice> device)
+    : owned_context_(std::move(context)),
+      owned_device_(std::move(device)),
+      context_(*owned_context_),
+      device_(*owned_device_),
+      renderer_(std::make_unique<ForwardRenderer>(device_)) {
+  register_render_components();
+}
+
 RenderSystem::~RenderSystem() {
   renderer_.reset();
   device_.release(output_color_);
+  owned_device_.reset();
+  owned_context_.reset();
 }
+
+SdlWindowContext* RenderSystem::window() { return dynamic_cast<SdlWindowContext*>(&context_); }
 
 void RenderSystem::set_output_size(int width, int height) {
   forced_w_ = std::max(0, width);
@@ -59,6 +76,7 @@ void RenderSystem::render(World& world) {
     const glm::ivec2 s = context_.drawable_size();
     w = s.x;
     h = s.y;
+    world.runtime().app().set_screen_size(w, h);  // follows window resizes
   } else if (w == 0 || h == 0) {
     w = world.runtime().app().screen_width();
     h = world.runtime().app().screen_height();
@@ -86,6 +104,52 @@ bool RenderSystem::write_screenshot(const std::string& path, std::string* error)
 }
 
 void RenderSystem::present() { context_.swap_buffers(); }
+
+RenderDisplayResult open_render_display(Runtime& runtime, const RenderDisplayOptions& o) {
+  RenderDisplayResult out;
+  std::unique_ptr<GpuContext> context;
+  std::string error;
+  const bool display_exists = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+  if (!o.headless && display_exists) {
+    WindowOptions w;
+    w.title = o.title;
+    w.width = o.width;
+    w.height = o.height;
+    w.vsync = o.vsync;
+    w.fullscreen = o.fullscreen;
+    context = SdlWindowContext::create(w, &error);
+    if (!context) out.message = "no window (" + error + "): running headless";
+  }
+  out.windowed = context != nullptr;
+  if (!context) {
+    HeadlessContextOptions h;
+    h.width = o.width;
+    h.height = o.height;
+    h.debug = false;
+    context = create_headless_context(h, &error);
+    if (!context) {
+      out.message = "no GL context: " + error;
+      return out;
+    }
+  }
+  auto device = GpuDevice::create(&error);
+  if (!device) {
+    out.message = "no GPU device: " + error;
+    out.windowed = false;
+    return out;
+  }
+  const glm::ivec2 size = out.windowed ? context->drawable_size() : glm::ivec2(o.width, o.height);
+  runtime.app().set_screen_size(size.x, size.y);
+  runtime.app().set_platform(out.windowed ? Platform::Desktop : Platform::Headless);
+  auto system = std::make_unique<RenderSystem>(std::move(context), std::move(device));
+  if (!out.windowed) system->set_output_size(o.width, o.height);
+  out.system = runtime.add_subsystem(std::move(system));
+  return out;
+}
+
+void install_shader_asset_loader(Assets& assets) {
+  assets.set_loader<Shader>([](const std::string& name) { return ShaderLibrary::global().find(name); });
+}
 
 void register_render_components() {
   register_component<Camera>("Camera");

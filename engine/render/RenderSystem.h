@@ -15,16 +15,23 @@
 
 namespace engine::render {
 
+class SdlWindowContext;
+
 class RenderSystem final : public engine::Subsystem {
  public:
   // Both must outlive the system; the context must be current.
   RenderSystem(GpuContext& context, GpuDevice& device);
+  // Owns both: the device goes before the context when the system is destroyed.
+  RenderSystem(std::unique_ptr<GpuContext> context, std::unique_ptr<GpuDevice> device);
   ~RenderSystem() override;
 
   void render(World& world) override;
 
   ForwardRenderer& renderer() { return *renderer_; }
   GpuDevice& device() { return device_; }
+  GpuContext& context() { return context_; }
+  // The window, or null when headless (the application pumps its events).
+  SdlWindowContext* window();
   // The output's size in pixels and its pixels of the last frame, RGBA8 rows bottom-up.
   int output_width() const { return output_.width; }
   int output_height() const { return output_.height; }
@@ -40,6 +47,8 @@ class RenderSystem final : public engine::Subsystem {
  private:
   void ensure_output(int width, int height);
 
+  std::unique_ptr<GpuContext> owned_context_;
+  std::unique_ptr<GpuDevice> owned_device_;
   GpuContext& context_;
   GpuDevice& device_;
   std::unique_ptr<ForwardRenderer> renderer_;
@@ -51,5 +60,28 @@ class RenderSystem final : public engine::Subsystem {
 
 // Registers the render components with the field registry (once; later calls do nothing).
 void register_render_components();
+// Lets documents name shaders as assets ("Standard/Lit"): Assets::find<Shader> asks the global
+// shader library.
+void install_shader_asset_loader(Assets& assets);
+
+struct RenderDisplayOptions {
+  bool headless = false;  // offscreen even where a display exists
+  int width = 1280;       // pixels (window size, or the offscreen output)
+  int height = 720;
+  bool vsync = true;
+  bool fullscreen = false;
+  std::string title = "offroad";
+};
+
+struct RenderDisplayResult {
+  RenderSystem* system = nullptr;  // owned by the runtime; null when nothing could be opened
+  bool windowed = false;
+  std::string message;  // why it fell back to headless, or why it failed
+};
+
+// Opens where frames go for a run and adds the render system to the runtime: a window where a
+// display exists (unless headless), else a surfaceless EGL context rendering offscreen at the
+// given size. Sets the App's screen size and platform.
+RenderDisplayResult open_render_display(Runtime& runtime, const RenderDisplayOptions& options);
 
 }  // namespace engine::render

@@ -92,21 +92,38 @@ std::unique_ptr<VolumeComponent> read_component(const Json& j, ReadContext& ctx)
   }
   std::unique_ptr<VolumeComponent> c = type->create();
   ctx.field_path.push_back(type_name);
+  const auto read_parameter = [&](const std::string& name, const Json& value) {
+    if (VolumeParameterBase* p = c->find_parameter(name))
+      p->read(value, ctx);
+    else
+      ctx.error("unknown parameter of " + type_name);
+  };
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "type") continue;
     ctx.field_path.push_back(it.key());
     if (it.key() == "active") {
       Codec<bool>::read(c->active, it.value(), ctx);
-    } else if (VolumeParameterBase* p = c->find_parameter(it.key())) {
-      p->read(it.value(), ctx);
+    } else if (it.key() == "parameters") {
+      if (!it.value().is_object()) {
+        ctx.error(detail::kind_error("an object of parameters", it.value()));
+      } else {
+        for (auto p = it.value().begin(); p != it.value().end(); ++p) {
+          ctx.field_path.push_back(p.key());
+          read_parameter(p.key(), p.value());
+          ctx.field_path.pop_back();
+        }
+      }
     } else {
-      ctx.error("unknown parameter of " + type_name);
+      read_parameter(it.key(), it.value());
     }
     ctx.field_path.pop_back();
   }
   ctx.field_path.pop_back();
   return c;
 }
+
+// Names a parameter cannot take beside the component's own keys.
+bool is_component_key(const std::string& name) { return name == "type" || name == "active" || name == "parameters"; }
 
 }  // namespace
 
@@ -155,7 +172,13 @@ Json Codec<VolumeProfile>::write(const VolumeProfile& v, WriteContext& ctx) {
     Json o = Json::object();
     o["type"] = type_name;
     o["active"] = c->active;
-    for (size_t i = 0; i < c->parameter_count(); ++i) o[c->parameter_name(i)] = c->parameter(i).write(ctx);
+    for (size_t i = 0; i < c->parameter_count(); ++i) {
+      const std::string& name = c->parameter_name(i);
+      if (is_component_key(name))
+        o["parameters"][name] = c->parameter(i).write(ctx);
+      else
+        o[name] = c->parameter(i).write(ctx);
+    }
     out.push_back(std::move(o));
   }
   return out;

@@ -13,6 +13,9 @@
 //                "enabled": {"override": true, "value": true}, "maxFogDistance": 800}]
 // Each parameter is {"override": bool, "value": v} or a bare value (which overrides it); values
 // outside a parameter's limits are clamped and enum values must name a value of the enum.
+// Parameters may also sit in a "parameters" object; a parameter whose name is one of the
+// component's own keys ("type", "active", "parameters") can only be given there, and is written
+// there:  {"type": "PhysicallyBasedSky", "parameters": {"type": "Custom"}}
 
 #include "engine/core/Asset.h"
 #include "engine/core/TypeRegistry.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "GpuTestContext.h"
+#include "engine/core/Asset.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/ShaderLibrary.h"
 
 namespace engine::render::test {
@@ -55,6 +57,12 @@ TEST_F(ShaderFilesTest, EngineShadersAreFoundByNameWithTheirPasses) {
     for (const char* tag : c.tags) EXPECT_GE(s->find_pass(tag), 0) << c.shader << " lacks " << tag;
   }
   EXPECT_EQ(Shader::find("No/Such/Shader"), nullptr);
+
+  // Documents reach the same objects through the asset registry.
+  Assets assets;
+  install_shader_asset_loader(assets);
+  EXPECT_EQ(assets.find<Shader>("Standard/Lit"), Shader::find("Standard/Lit").get());
+  EXPECT_EQ(assets.find<Shader>("No/Such/Shader"), nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GpuDevice.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SdlWindowContext.h"
 
 namespace engine::render {
@@ -42,6 +45,37 @@ TEST(SdlWindowContext, ClearsAndReadsTheBackBuffer) {
   window->set_fullscreen(false);
   EXPECT_FALSE(window->fullscreen());
   device.reset();
+}
+
+// Opening the display for a run: headless when asked, a window where a video driver exists; either
+// way a render system that draws a camera's clear colour to the output.
+TEST(RenderDisplay, OpensHeadlessOrWindowedAndRenders) {
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "windowed");
+    Runtime rt;
+    RenderDisplayOptions o;
+    o.headless = headless;
+    o.width = 48;
+    o.height = 32;
+    RenderDisplayResult r = open_render_display(rt, o);
+    if (!r.system) {
+      if (std::getenv("CI")) FAIL() << r.message;
+      GTEST_SKIP() << r.message;
+    }
+    EXPECT_EQ(r.windowed, !headless);
+    EXPECT_EQ(r.system->window() != nullptr, !headless);
+    EXPECT_EQ(rt.app().platform(), headless ? Platform::Headless : Platform::Desktop);
+    Object* o2 = rt.world().create_object("Camera");
+    Camera* cam = o2->add_component<Camera>();
+    cam->clear_flags = CameraClearFlags::SolidColor;
+    cam->background_color = {1, 0, 0, 1};
+    rt.frame(1.0f / 60.0f);
+    auto px = r.system->read_output();
+    ASSERT_EQ(px.size(), 48u * 32u * 4u);
+    EXPECT_GT(px[0], 200) << "red, through the HDR tonemapper";
+    EXPECT_EQ(px[1], 0);
+    r.system->present();
+  }
 }
 
 }  // namespace
