@@ -115,6 +115,7 @@ void Runtime::frame(float unscaled_dt) {
     w.run_starts();
     ++steps;
   }
+  for (auto& s : subsystems_) s->after_fixed_steps(w);
 
   w.run_update();
   routines_.run_timed();

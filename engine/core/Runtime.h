@@ -6,7 +6,8 @@
 //   2. start callbacks, repeated until none are pending (objects made during start also start)
 //   3. zero or more fixed steps from the accumulated scaled time, each: components' fixed_update,
 //      then subsystems' fixed_step (wheel colliders, the physics step, trigger and collision
-//      events); starts pending after a step run before the next
+//      events); starts pending after a step run before the next; then subsystems'
+//      after_fixed_steps (interpolated poses)
 //   4. update
 //   5. routines whose waits expired (seconds, next frame, predicates)
 //   6. late_update
@@ -40,6 +41,9 @@ class Subsystem {
   virtual void on_world_unloading(World&) {}
   virtual void begin_frame(World&) {}
   virtual void fixed_step(World&, float /*dt*/) {}
+  // Once per frame after the last fixed step (also in frames without one), before update:
+  // physics writes the interpolated render poses here.
+  virtual void after_fixed_steps(World&) {}
   virtual void render(World&) {}
   virtual void end_frame(World&) {}
 };
