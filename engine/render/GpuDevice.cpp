@@ -621,6 +621,12 @@ TextureHandle GpuDevice::default_texture(TextureDimension d) const {
 }
 
 void GpuDevice::bind_texture(int unit, TextureHandle h, TextureDimension expect) {
+  if (unit < 0 || unit >= caps_.max_texture_units) {
+    log::once("gpu-bad-unit", LogLevel::Error,
+              "GpuDevice::bind_texture: unit " + std::to_string(unit) + " is outside the device's " +
+                  std::to_string(caps_.max_texture_units) + " units; bind skipped");
+    return;
+  }
   const TextureRes* r = impl_->textures.get(h);
   if (!r || r->desc.dimension != expect || r->desc.samples > 1) r = impl_->textures.get(default_texture(expect));
   glBindTextureUnit(static_cast<GLuint>(unit), r ? r->id : 0);
@@ -651,6 +657,7 @@ SamplerHandle GpuDevice::create_sampler(const SamplerDesc& s) {
 }
 
 void GpuDevice::bind_sampler(int unit, SamplerHandle h) {
+  if (unit < 0 || unit >= caps_.max_texture_units) return;
   const SamplerRes* r = impl_->samplers.get(h);
   glBindSampler(static_cast<GLuint>(unit), r ? r->id : 0);
 }

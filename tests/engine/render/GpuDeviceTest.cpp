@@ -243,6 +243,7 @@ TEST_F(GpuDeviceTest, InvalidDescriptionsAreRefusedWithTheirName) {
 }
 
 TEST_F(GpuDeviceTest, DebugGroupsAndTimers) {
+  EXPECT_TRUE(device().caps().debug_output) << "tests run on a debug context so driver errors show";
   std::vector<std::string> seen;
   device().set_debug_group_listener([&](std::string_view n, bool push) {
     seen.push_back((push ? "+" : "-") + std::string(n));

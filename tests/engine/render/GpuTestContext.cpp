@@ -25,12 +25,19 @@ void GpuTest::SetUp() {
     GTEST_SKIP() << "no GL context: " << error_;
   }
   ShaderGlobals::clear();
+  capture_ = std::make_unique<log::Capture>();
   device_->bind_framebuffer({});
   device_->set_render_state(RenderState{});
 }
 
 void GpuTest::TearDown() {
   if (!device_) return;
+  if (capture_) {
+    for (const LogLine& l : capture_->lines()) {
+      EXPECT_NE(l.text.rfind("GL: ", 0), 0u) << "driver message: " << l.text;
+    }
+  }
+  capture_.reset();
   for (TextureHandle t : owned_) device_->release(t);
   owned_.clear();
   ShaderGlobals::clear();

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_precision.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/GpuDevice.h"
 
@@ -41,6 +42,8 @@ class GpuTest : public ::testing::Test {
   static std::unique_ptr<GpuDevice> device_;
   static std::string error_;
   std::vector<TextureHandle> owned_;
+  // Driver errors reach the log through the debug context; any of them fails the test.
+  std::unique_ptr<log::Capture> capture_;
 };
 
 }  // namespace engine::render::test
