@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Projector.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
@@ -365,6 +366,58 @@ TEST_F(ForwardRendererTest, AntiAliasingModesRender) {
     EXPECT_NE(px, plain);
   }
   EXPECT_TRUE(device().is_alive(system->renderer().targets_of(cam)->history));
+}
+
+TEST_F(ForwardRendererTest, PointAndSpotLightsLightTheirSurroundings) {
+  Camera* cam = camera({0, 8, -0.01f}, {0, 0, 0});
+  add("Ground", make_plane(10.0f, 8), lit({0.8f, 0.8f, 0.8f}), {0, 0, 0});
+  Object* lamp = rt->world().create_object("Lamp");
+  lamp->transform().set_position({-2, 1, 0});
+  Light* point = lamp->add_component<Light>();
+  point->type = LightType::Point;
+  point->range = 3.0f;
+  point->intensity = 0.0f;
+  const glm::ivec2 near_lamp = project(cam, {-2, 0, 0});
+  const glm::ivec2 far_away = project(cam, {2.5f, 0, 0});
+  const int dark = brightness(at(frame(), far_away.x, far_away.y));  // ambient only
+  point->intensity = 4.0f;
+  auto px = frame();
+  EXPECT_GT(brightness(at(px, near_lamp.x, near_lamp.y)), brightness(at(px, far_away.x, far_away.y)) + 150);
+  EXPECT_EQ(brightness(at(px, far_away.x, far_away.y)), dark) << "beyond its range a point light adds nothing";
+
+  // A spot pointing straight down lights a disc under it, not beside it.
+  point->type = LightType::Spot;
+  point->spot_angle = 30.0f;
+  point->inner_spot_angle = 20.0f;
+  lamp->transform().set_forward({0, -1, 0});
+  px = frame();
+  const glm::ivec2 beside = project(cam, {-0.9f, 0, 0});
+  EXPECT_GT(brightness(at(px, near_lamp.x, near_lamp.y)), brightness(at(px, beside.x, beside.y)) + 150);
+}
+
+TEST_F(ForwardRendererTest, ProjectorDarkensWhatItCovers) {
+  Camera* cam = camera({0, 8, -0.01f}, {0, 0, 0});
+  sun({0, -1, 0.2f})->intensity = 0.5f;
+  add("Ground", make_plane(10.0f, 4), lit({0.5f, 0.5f, 0.5f}), {0, 0, 0});
+  auto shadow = Material::create(Shader::find("Projector"), "blob");
+  shadow->set_color({0.1f, 0.1f, 0.1f, 1.0f});  // multiplies the ground by 0.1 under the blob
+  materials.push_back(shadow);
+  Object* o = rt->world().create_object("BlobShadow");
+  o->transform().set_position({1.5f, 1, 0});
+  o->transform().set_forward({0, -1, 0});
+  Projector* p = o->add_component<Projector>();
+  p->material = Ref<Material>(shadow.get());
+  p->orthographic = true;
+  p->orthographic_size = 1.0f;
+  p->far_clip = 20.0f;
+  auto px = frame();
+  const glm::ivec2 under = project(cam, {1.5f, 0, 0});
+  const glm::ivec2 outside = project(cam, {-1.5f, 0, 0});
+  EXPECT_LT(brightness(at(px, under.x, under.y)) * 2, brightness(at(px, outside.x, outside.y)));
+  EXPECT_GT(brightness(at(px, under.x, under.y)), 0) << "multiplied, not replaced";
+  p->ignore_layers = LayerMask(1u);  // the ground is on layer 0
+  px = frame();
+  EXPECT_NEAR(brightness(at(px, under.x, under.y)), brightness(at(px, outside.x, outside.y)), 15);
 }
 
 }  // namespace
