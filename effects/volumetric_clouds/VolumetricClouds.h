@@ -30,7 +30,13 @@ namespace effects {
 namespace volumetric_clouds {
 enum class CloudPresets : int { Sparse = 0, Cloudy = 1, Overcast = 2, Stormy = 3, Custom = 4 };
 // The value is the shadow map's edge in pixels.
-enum class CloudShadowResolution : int { VeryLow64 = 64, Low128 = 128, Medium256 = 256, High512 = 512, Ultra1024 = 1024 };
+enum class CloudShadowResolution : int {
+  VeryLow64 = 64,
+  Low128 = 128,
+  Medium256 = 256,
+  High512 = 512,
+  Ultra1024 = 1024,
+};
 // Automatic derives the fade from the layer's thickness and the near plane; Manual uses
 // `fadeInStart` and `fadeInDistance`.
 enum class CloudFadeInMode : int { Automatic = 0, Manual = 1 };
@@ -163,9 +169,9 @@ class VolumetricClouds : public engine::VolumeComponent {
 
   // ---- class-wide preset curves -----------------------------------------------------------------
   // Built once, on first use (the registration and the constructor ask for them before a
-  // component's own curves get their keys), and never changed afterwards: they are const, and presets copy their keys into a component's
-  // own curves, so blending or resetting a component never reaches them. Every key is made from
-  // (time, value) alone, with tangents 0.
+  // component's own curves get their keys), and never changed afterwards: they are const, and
+  // presets copy their keys into a component's own curves, so blending or resetting a component
+  // never reaches them. Every key is made from (time, value) alone, with tangents 0.
   struct ClassCurves {
     engine::AnimationCurve s_SparseDensityCurve, s_SparseErosionCurve, s_SparseAmbientOcclusionCurve;
     engine::AnimationCurve s_CloudyDensityCurve, s_CloudyErosionCurve, s_CloudyAmbientOcclusionCurve;

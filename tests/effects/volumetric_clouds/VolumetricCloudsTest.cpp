@@ -177,9 +177,9 @@ TEST(VolumetricClouds, InspectorHeadersAndAdvancedProperties) {
                                        "verticalShapeWindSpeed", "verticalErosionWindSpeed", "erosionOcclusion",
                                        "powderEffectIntensity", "multiScattering", "shadowDistance",
                                        "shadowOpacity", "shadowOpacityFallback"};
-  const std::map<std::string, std::string> headers{{"state", "General"},       {"m_CloudPreset", "Shape"},
-                                                   {"globalSpeed", "Wind"},    {"ambientLightProbeDimmer", "Lighting"},
-                                                   {"shadows", "Shadows"},     {"temporalAccumulationFactor", "Quality"}};
+  const std::map<std::string, std::string> headers{
+      {"state", "General"},     {"m_CloudPreset", "Shape"}, {"globalSpeed", "Wind"},
+      {"ambientLightProbeDimmer", "Lighting"}, {"shadows", "Shadows"}, {"temporalAccumulationFactor", "Quality"}};
   for (size_t i = 0; i < clouds.parameter_count(); ++i) {
     const std::string& name = clouds.parameter_name(i);
     EXPECT_EQ(clouds.parameter_meta(i).advanced, advanced.count(name) == 1) << name;
@@ -368,8 +368,12 @@ TEST(VolumetricClouds, HashFollowsEveryValueOverrideAndCurveKey) {
       {"state override", [](VolumetricClouds& c) { c.state.set_override_state(false); }},
       {"preset", [](VolumetricClouds& c) { c.m_CloudPreset.set_value(Preset::Custom); }},
       {"density", [](VolumetricClouds& c) { c.densityMultiplier.set_value(0.41f); }},
-      {"curve key", [](VolumetricClouds& c) { c.densityCurve.set_value(AnimationCurve({{0, 0, 0, 0}, {0.15f, 1, 0, 0}, {1, 0.2f, 0, 0}})); }},
-      {"shadow resolution", [](VolumetricClouds& c) { c.shadowResolution.set_value(VolumetricClouds::CloudShadowResolution::Ultra1024); }},
+      {"curve key",
+       [](VolumetricClouds& c) {
+         c.densityCurve.set_value(AnimationCurve({{0, 0, 0, 0}, {0.15f, 1, 0, 0}, {1, 0.2f, 0, 0}}));
+       }},
+      {"shadow resolution",
+       [](VolumetricClouds& c) { c.shadowResolution.set_value(VolumetricClouds::CloudShadowResolution::Ultra1024); }},
       {"tint", [](VolumetricClouds& c) { c.scatteringTint.set_value(Color(0, 0, 0.5f, 1)); }},
       {"offset", [](VolumetricClouds& c) { c.shapeOffset.set_value(Vec3(0, 1, 0)); }},
       {"steps", [](VolumetricClouds& c) { c.numLightSteps.set_value(3); }},
