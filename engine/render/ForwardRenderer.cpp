@@ -287,6 +287,7 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
   }
   ctx.targets = &t;
   ctx.current_color = t.color;
+  if (const TextureDesc* cd = device_.texture_desc(t.color)) ctx.color_desc = *cd;
 
   const float aspect = static_cast<float>(ctx.width) / static_cast<float>(ctx.height);
   ctx.view = cam.world_to_camera_matrix();

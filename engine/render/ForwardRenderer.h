@@ -107,6 +107,10 @@ struct FrameContext {
   RenderOutput output;
   CameraTargets* targets = nullptr;
   int width = 0, height = 0;  // camera target pixels (render scale applied)
+  // The camera target's description: size after render scale, RGBA16F when HDR else sRGB RGBA8
+  // (linear values), one sample, no mips; its depth is Depth32F.
+  TextureDesc color_desc;
+  TextureFormat depth_format = TextureFormat::Depth32F;
   Viewport output_rect;       // where on the output this camera lands
   bool hdr = false;
   Mat4 view{1.0f}, projection{1.0f}, view_projection{1.0f}, previous_view_projection{1.0f};

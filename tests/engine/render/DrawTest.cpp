@@ -11,6 +11,10 @@
 #include "engine/render/ShaderGlobals.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShaderProperty.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Texture.h"
+
+#include <filesystem>
 
 namespace engine::render::test {
 namespace {
@@ -205,6 +209,43 @@ TEST_F(DrawTest, LitSurfaceFacingTheLightIsBrighterAndEmissionAdds) {
   mat->set_color("_EmissionColor", {2, 0, 0, 2});
   draw(*mat, *mesh);
   EXPECT_EQ(pixel(32, 32).r, 255);
+}
+
+TEST_F(DrawTest, IndicesBeyondSixteenBitsDraw) {
+  // A skid-mark strip longer than 16-bit indices reach: only its last triangle is on screen.
+  auto mesh = std::make_shared<Mesh>("skids");
+  std::vector<glm::vec3> v(70000, glm::vec3(5.0f, 5.0f, 0.0f));  // off screen
+  v[69997] = {-0.8f, -0.8f, 0.0f};
+  v[69998] = {0.0f, 0.8f, 0.0f};
+  v[69999] = {0.8f, -0.8f, 0.0f};
+  mesh->set_vertices(std::move(v));
+  mesh->set_triangles({0, 1, 2, 69997, 69998, 69999});
+  auto mat = Material::create(Shader::find("Unlit"));
+  draw(*mat, *mesh);
+  EXPECT_EQ(pixel(32, 32), glm::u8vec4(255, 255, 255, 255));
+}
+
+TEST_F(DrawTest, TextureAssetLoadsAFileAndReleasesOnDestruction) {
+  const auto path = (std::filesystem::temp_directory_path() / "offroad_texture_test.png").string();
+  const std::vector<std::uint8_t> px = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  ASSERT_TRUE(write_png(path, 2, 2, px));
+  std::string err;
+  auto tex = Texture::load_file(device(), path, false, &err);
+  ASSERT_NE(tex, nullptr) << err;
+  EXPECT_EQ(tex->width(), 2);
+  EXPECT_EQ(tex->desc().format, TextureFormat::SRGB8_A8);
+  auto mat = Material::create(Shader::find("Unlit"));
+  mat->set_main_texture(tex->handle());
+  auto mesh = triangle();
+  draw(*mat, *mesh);
+  EXPECT_EQ(pixel(32, 32), glm::u8vec4(0, 255, 0, 255));
+  const TextureHandle h = tex->handle();
+  tex.reset();
+  EXPECT_FALSE(device().is_alive(h)) << "the asset frees its texture";
+  EXPECT_FALSE(device().is_alive(mat->main_texture())) << "and the material's slot reads as none";
+  EXPECT_EQ(Texture::load_file(device(), "/no/such/file.png", false, &err), nullptr);
+  EXPECT_NE(err.find("/no/such/file.png"), std::string::npos);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
