@@ -110,9 +110,10 @@ struct PhysicsBodyRecord {
   bool active() const { return bt && bt->isActive(); }
 };
 
-// Filters pairs before the narrow phase with the engine's rules (triggers never form contact
-// pairs; single-collider pairs check layers and ignores; compound children are checked one by one
-// by the compound child callback).
+// Filters pairs before the narrow phase with the engine's rules (single-collider pairs check
+// layers and ignores; compound children are checked one by one by the compound child callback).
+// Triggers never reach the dynamics pipeline (their broadphase mask pairs them with nothing), but
+// their exact overlap tests come through here too, so they must not be refused.
 class PhysicsDispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;

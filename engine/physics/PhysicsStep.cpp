@@ -252,6 +252,37 @@ struct TriggerProbe : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Points between two given colliders within `offset`, for pairs whose contact the library dropped
+// although the surfaces are still touching (it forgets a compound child's contact as soon as their
+// exact boxes part, which would make a resting contact flicker).
+struct PairProbe : btCollisionWorld::ContactResultCallback {
+  PhysicsWorld::Impl& impl;
+  PhysicsColliderRecord* a;
+  PhysicsColliderRecord* b;
+  std::vector<btManifoldPoint> points;
+  std::vector<bool> a_first;
+  PairProbe(PhysicsWorld::Impl& i, PhysicsColliderRecord* ra, PhysicsColliderRecord* rb, float offset)
+      : impl(i), a(ra), b(rb) {
+    m_closestDistanceThreshold = offset;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    auto rec = [&](const btCollisionObjectWrapper* w, int index) {
+      PhysicsColliderRecord* r = record_of_shape(w->getCollisionShape());
+      return r ? r : impl.collider_of(w->getCollisionObject(), index);
+    };
+    PhysicsColliderRecord* r0 = rec(w0, index0);
+    PhysicsColliderRecord* r1 = rec(w1, index1);
+    if ((r0 == a && r1 == b) || (r0 == b && r1 == a)) {
+      points.push_back(cp);
+      a_first.push_back(r0 == a);
+    }
+    return 0;
+  }
+};
+
+constexpr float kContactOffset = 0.02f;  // metres: surfaces this close still count as touching
+
 struct ContactAccum {
   Collider* a = nullptr;  // lower creation index
   Collider* b = nullptr;
@@ -329,6 +360,39 @@ void PhysicsWorld::Impl::collect_and_deliver_events() {
       cp.other_collider = acc.b;
       acc.points.push_back(cp);
       acc.impulse_on_a += cp.normal * float(pt.getAppliedImpulse());
+    }
+  }
+
+  // Pairs the library stopped reporting but whose surfaces are still within the contact offset.
+  for (const auto& [key, pair] : contact_pairs) {
+    if (now_contacts.count(key)) continue;
+    PhysicsColliderRecord* ra = record(*pair.a);
+    PhysicsColliderRecord* rb = record(*pair.b);
+    if (!ra || !rb) continue;
+    auto object_of = [](PhysicsColliderRecord* r) -> btCollisionObject* {
+      if (r->object) return r->object.get();
+      return r->owner && r->owner->bt ? r->owner->bt.get() : nullptr;
+    };
+    btCollisionObject* oa = object_of(ra);
+    btCollisionObject* ob = object_of(rb);
+    if (!oa || !ob || !oa->getBroadphaseHandle() || !ob->getBroadphaseHandle()) continue;
+    PairProbe probe(*this, ra, rb, kContactOffset);
+    dynamics.contactPairTest(oa, ob, probe);
+    if (probe.points.empty()) continue;
+    ContactAccum& acc = now_contacts[key];
+    acc.a = pair.a;
+    acc.b = pair.b;
+    for (size_t j = 0; j < probe.points.size(); ++j) {
+      const btManifoldPoint& pt = probe.points[j];
+      // The normal points into the first wrapper's collider; pair.a is the lower of the two.
+      Vec3 n0 = to_vec(pt.m_normalWorldOnB);
+      ContactPoint cp;
+      cp.point = 0.5f * (to_vec(pt.getPositionWorldOnA()) + to_vec(pt.getPositionWorldOnB()));
+      cp.normal = probe.a_first[j] ? n0 : -n0;
+      cp.separation = float(pt.getDistance());
+      cp.this_collider = acc.a;
+      cp.other_collider = acc.b;
+      acc.points.push_back(cp);
     }
   }
 

@@ -155,7 +155,6 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
   PhysicsObjectTag* ta = tag_of(a);
   PhysicsObjectTag* tb = tag_of(b);
   if (!ta || !tb) return true;
-  if (ta->trigger || tb->trigger) return false;  // triggers are tested exactly after the step
   if (!ta->body && !tb->body) return false;
   if (ta->body && ta->body == tb->body) return false;
   PhysicsColliderRecord* ca = ta->collider;

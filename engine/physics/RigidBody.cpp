@@ -181,13 +181,16 @@ void RigidBody::add_force_at_position(const Vec3& f, const Vec3& p, ForceMode mo
   }
 }
 
+// A transform written since the last step is a teleport about to happen: reads see it already.
 Vec3 RigidBody::position() const {
-  if (record_ && record_->bt) return record_->object_pose().position;
+  if (pending_pose_) return target_position_;
+  if (record_ && record_->bt && !transform().has_changed) return record_->object_pose().position;
   return transform().position();
 }
 
 Quat RigidBody::rotation() const {
-  if (record_ && record_->bt) return record_->object_pose().rotation;
+  if (pending_pose_) return target_rotation_;
+  if (record_ && record_->bt && !transform().has_changed) return record_->object_pose().rotation;
   return transform().rotation();
 }
 

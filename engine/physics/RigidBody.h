@@ -78,7 +78,8 @@ class RigidBody final : public Component {
   void add_relative_torque(const Vec3& local_torque, ForceMode mode = ForceMode::Force);
   void add_force_at_position(const Vec3& force, const Vec3& world_point, ForceMode mode = ForceMode::Force);
 
-  // The simulated pose of the body's object (not the interpolated one).
+  // The simulated pose of the body's object (not the interpolated one); after a transform write
+  // or move_position, the pose it is about to take.
   Vec3 position() const;
   Quat rotation() const;
   // Kinematic bodies: the pose to reach at the next step (the contact response sees the motion).
