@@ -165,6 +165,10 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   install_callbacks();
+  // Several contact points per convex-triangle and convex-plane test: one point per test lets a
+  // box sliding over a mesh rock on a corner as the old points drop out.
+  config.setConvexConvexMultipointIterations(3, 3);
+  config.setPlaneConvexMultipointIterations(3, 3);
   dynamics.setGravity(btVector3(0, 0, 0));  // gravity is applied by the engine, per body
   // Static objects are updated when they move; only moving ones need their bounds each step.
   dynamics.setForceUpdateAllAabbs(false);

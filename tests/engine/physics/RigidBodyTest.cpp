@@ -243,6 +243,32 @@ TEST(RigidBody, AddedAtRunTimePicksUpTheObjectsColliders) {
   EXPECT_EQ(hit.body, nullptr);
 }
 
+TEST(RigidBody, SlidingAcrossMeshEdgesDoesNotCatch) {
+  // A flat triangle grid: a box sliding over it crosses hundreds of shared edges. Unsmoothed, the
+  // edges launch it (metres per second up, many radians per second of spin); smoothed, a ripple.
+  PhysicsScene s;
+  add_terrain(s.world(), 40, 1.0f, 0.0f)->set_material(PhysicsMaterial{0.0f, 0.0f});
+  Object* o = s.world().create_object("Sled");
+  o->transform().set_position(Vec3(-15.0f, 0.25f, -15.0f));
+  o->transform().set_rotation(math::euler(0, 45, 0));
+  auto* box = o->add_component<BoxCollider>();
+  box->set_size(Vec3(1.0f, 0.5f, 1.0f));
+  box->set_material(PhysicsMaterial{0.0f, 0.0f});
+  auto* b = o->add_component<RigidBody>();
+  b->set_angular_drag(0.0f);
+  s.frames(10);
+  b->set_velocity(Vec3(10, 0, 10));
+  float max_up = 0.0f, max_spin = 0.0f;
+  for (int i = 0; i < 150; ++i) {
+    s.frames(1);
+    max_up = std::max(max_up, std::fabs(b->velocity().y));
+    max_spin = std::max(max_spin, glm::length(b->angular_velocity()));
+  }
+  EXPECT_LT(max_up, 0.3f);
+  EXPECT_LT(max_spin, 1.0f);
+  EXPECT_NEAR(glm::length(b->velocity()), 10.0f * std::sqrt(2.0f), 0.3f);
+}
+
 TEST(RigidBody, InstantiatedCopiesSimulateOnTheirOwn) {
   PhysicsScene s;
   add_ground(s.world());

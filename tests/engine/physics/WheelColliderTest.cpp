@@ -171,6 +171,27 @@ TEST(WheelCollider, PoseAndGroundHitFollowTheSuspension) {
   EXPECT_NEAR(glm::dot(w.transform().position() - pos, w.transform().up()), w.suspension_distance(), 1e-3f);
 }
 
+TEST(WheelCollider, WheelsRideATriangleMeshAsCalmlyAsABox) {
+  auto roughness = [](bool mesh) {
+    PhysicsScene s;
+    if (mesh) add_terrain(s.world(), 100, 2.0f, 0.0f);
+    else add_ground(s.world());
+    TestCar car = make_car(s.world(), Vec3(0, 0.5f, -50));
+    s.seconds(1.0f);
+    car.body->set_velocity(Vec3(3, 0, 25));  // across the grid's edges and diagonals
+    s.frames(10);
+    float worst = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+      s.frames(1);
+      worst = std::max(worst, std::fabs(car.body->velocity().y));
+    }
+    return worst;
+  };
+  float box = roughness(false), mesh = roughness(true);
+  EXPECT_LT(mesh, 0.02f);
+  EXPECT_LT(mesh, box + 0.005f);
+}
+
 TEST(WheelCollider, FullThrottleReachesTopSpeedAndDragHoldsIt) {
   DriveScene d;
   d.driver->throttle = 1.0f;
