@@ -5,15 +5,16 @@
 #include "app/demo/DemoLap.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/Display.h"
+#include "engine/app/EngineSetup.h"
 #include "engine/app/Game.h"
 #include "engine/app/InputScript.h"
 #include "engine/app/Report.h"
 #include "engine/core/Log.h"
 
-#ifdef OFFROAD_HAVE_CONTENT
 #include "engine/data/Content.h"
-#endif
+#include "engine/physics/RigidBody.h"
 #include "engine/prefs/SettingsStore.h"
+#include "game/GameTypes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -59,7 +60,19 @@ std::string content_dir(const engine::CommandLine& cl) {
 }
 
 // Registers every component type the content may name.
-void register_components() { offroad_demo::register_demo_components(); }
+void register_components() {
+  engine::register_engine_types();
+  game::register_game_types();
+  offroad_demo::register_demo_components();
+}
+
+// The report's speed of a car is its rigid body's, where it has one.
+void add_rigid_body_speed() {
+  engine::add_speed_source("RigidBody", [](const engine::Object& o) -> std::optional<float> {
+    if (auto* body = o.get_component<engine::RigidBody>()) return engine::math::magnitude(body->velocity());
+    return std::nullopt;
+  });
+}
 
 int run(const engine::CommandLine& cl) {
   // Closed after the game, so components may still write while they are destroyed.
@@ -85,11 +98,7 @@ int run(const engine::CommandLine& cl) {
   if (cl.seed) rt.random().seed(*cl.seed);
 
   const std::string content = content_dir(cl);
-#ifdef OFFROAD_HAVE_CONTENT
   engine::data::register_content(rt, content);
-#else
-  engine::log::warning("this build cannot read scene documents yet; no scenes from " + content);
-#endif
 
   if (cl.list_scenes) {
     for (const std::string& name : rt.scene_names()) std::printf("%s\n", name.c_str());
@@ -111,6 +120,11 @@ int run(const engine::CommandLine& cl) {
   engine::DisplayStatus shown = engine::open_display(game, display);
   if (!shown.ok) return run_failed(shown.message);
   if (!shown.message.empty()) engine::log::info("offroad: " + shown.message);
+  engine::EngineSetup setup;
+  setup.content_dir = content;
+  engine::install_engine_subsystems(rt, setup);
+  engine::install_content_loaders(rt, content, engine::display_device(rt));
+  add_rigid_body_speed();
 
   if (script) player.add(*script);
   game.add_hook(player);

@@ -4,9 +4,8 @@
 // adds the renderer to the runtime as a subsystem and a LoopHook that pumps the window's events
 // into Input before each frame and presents (or captures, for screenshots) after it.
 //
-// This build has no renderer linked: every run is headless and draws nothing. open_display then
-// records the screen size and the headless platform, and refuses what needs pixels (screenshots).
-// The renderer replaces the body of open_display in Display.cpp; callers stay as they are.
+// Windowed where a display exists (unless headless), else offscreen through EGL; with
+// render = false nothing is drawn at all and screenshots are refused.
 
 #include "engine/app/Game.h"
 
@@ -33,5 +32,11 @@ struct DisplayStatus {
 };
 
 DisplayStatus open_display(Game& game, const DisplayOptions& options);
+
+namespace render {
+class GpuDevice;
+}
+// The GPU device of the opened display, or null when nothing draws.
+render::GpuDevice* display_device(Runtime& runtime);
 
 }  // namespace engine

@@ -23,7 +23,10 @@ Game::Game(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()), runtime_(std::make_unique<Runtime>()) {}
 
 Game::~Game() {
-  // The runtime goes first: components may still talk to hooks' state while they are destroyed.
+  // Hooks the game owns go first: they hold parts of the runtime (the display, the renderer's
+  // overlay), which must still be there when they let go. Borrowed hooks outlive the game.
+  owned_hooks_.clear();
+  hooks_.clear();
   runtime_.reset();
 }
 

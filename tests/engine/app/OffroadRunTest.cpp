@@ -166,17 +166,31 @@ TEST_F(OffroadRun, DemoSceneReportShowsTheLoopInputAndStore) {
   EXPECT_EQ(k["store"], j["store"]);
 }
 
-TEST_F(OffroadRun, WithoutARendererItRunsHeadlessAndSaysSo) {
+TEST_F(OffroadRun, ScreenshotsAreThePngsOfTheFramesAskedFor) {
   std::vector<std::string> args = {"--content", content, "--settings", (dir / "s.db").string(), "--scene", "Demo",
-                                   "--frames", "2"};
+                                   "--frames", "3", "--dt", "0.02", "--size", "160x90", "--headless",
+                                   "--screenshot", (dir / "shot.png").string(), "--screenshot-frames", "0,2"};
   Outcome r = run(args);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const char* name : {"shot-0.png", "shot-2.png"}) {
+    std::string png = slurp((dir / name).string());
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    // The IHDR chunk holds the width and height, big-endian, at bytes 16 and 20.
+    auto be32 = [&](size_t at) {
+      return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+             (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 160u) << name;
+    EXPECT_EQ(be32(20), 90u) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot-1.png"));
 
-  args.insert(args.end(), {"--screenshot", (dir / "shot.png").string()});
-  Outcome shot = run(args);
-  EXPECT_EQ(shot.exit_code, 1);
-  EXPECT_EQ(shot.err, "offroad: screenshots need the renderer, which this build does not have yet\n");
+  // Drawing nothing and asking for a screenshot is a contradiction the command line refuses.
+  args.push_back("--no-render");
+  Outcome refused = run(args);
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "offroad: --screenshot cannot be used with --no-render\n");
 }
 
 }  // namespace
