@@ -65,6 +65,7 @@ struct PhysicsColliderRecord {
   // Library objects.
   btCollisionShape* shape = nullptr;  // null for wheels, empty meshes and skipped shapes
   std::unique_ptr<btCollisionObject> object;  // static solid colliders and every trigger
+  std::shared_ptr<const PhysicsMesh> mesh_in_use;  // held so that a new mesh never reuses its address
   std::unique_ptr<btTriangleIndexVertexArray> mesh_arrays;
   std::vector<btScalar> mesh_vertices;
   std::vector<int> mesh_indices;

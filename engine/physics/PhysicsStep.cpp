@@ -204,7 +204,7 @@ void PhysicsWorld::interpolate_poses(float alpha) {
     PhysicsBodyRecord& b = *bp;
     if (!b.bt || b.body->interpolation_ != RigidBodyInterpolation::Interpolate) continue;
     Transform& t = b.body->transform();
-    if (t.has_changed) continue;
+    if (t.has_changed || b.previous == b.current) continue;  // a teleport pending, or nothing to blend
     Pose p;
     p.position = math::lerp(b.previous.position, b.current.position, alpha);
     p.rotation = math::slerp(b.previous.rotation, b.current.rotation, alpha);

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -57,6 +58,7 @@ PhysicsColliderRecord::~PhysicsColliderRecord() { free_shape(); }
 void PhysicsColliderRecord::free_shape() {
   delete shape;
   shape = nullptr;
+  mesh_in_use.reset();
   mesh_arrays.reset();
   edge_info.reset();
   mesh_vertices.clear();
@@ -446,6 +448,7 @@ void PhysicsWorld::Impl::build_collider(PhysicsColliderRecord& r) {
   r.built = true;
   if (r.owner) r.owner->dirty = true;
   if (r.wheel) return;
+  if (auto* mc = dynamic_cast<MeshCollider*>(&c)) r.mesh_in_use = mc->mesh();
 
   const Vec3 s = r.scale;
   const PhysicsShapeDesc& d = r.desc;

@@ -9,11 +9,12 @@
 //   4. drag; the velocities are sampled for the collision records
 //   5. the library steps exactly dt (one internal step, no substeps of its own)
 //   6. transforms follow the bodies
-//   7. trigger overlaps (exact shapes) and contacts are diffed against the previous step and
-//      delivered: enter, stay or exit per pair of colliders, pairs ordered by the creation order of
-//      their colliders, to the running components of each collider's object and of the object
-//      carrying its body. A handler may change the world freely: changes apply from the next step
-//      (queries see them at once).
+//   7. trigger overlaps (exact shapes) and contacts (surfaces within 2 cm of each other) are
+//      diffed against the previous step and delivered, triggers first: enter, stay or exit per
+//      pair of colliders, pairs ordered by the creation order of their colliders, first to the
+//      side created first; on each side to the running components of the collider's own object,
+//      then of the object carrying its body when that differs. A handler may change the world
+//      freely: changes apply from the next step (queries see them at once).
 //
 // Rules shared by contacts, triggers and wheel probes: two colliders interact when their objects'
 // layers collide in the collision matrix (physics::ignore_layer_collision) and the pair is not

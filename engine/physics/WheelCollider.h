@@ -10,17 +10,24 @@
 //    compression c (0 at full extension).
 //  - Suspension: normal load N = max(0, spring * (c - target_position * distance) + damper * dc/dt),
 //    solved implicitly (so no substeps are needed however stiff the spring), plus a rigid stop at
-//    full compression. It acts along the mount's up axis.
-//  - Tyre: the forward and sideways friction curves give the grip for the slips at the start of
-//    the step (WheelHit documents the slips); when both slips are present the grip is shared
-//    between them by their share of the combined slip, so a locked wheel loses most of its
-//    sideways grip. The forces act at the contact point, raised by force_app_point_distance along
-//    the mount's up axis, and react on a dynamic ground body.
+//    full compression. It acts along the ground normal through the wheel centre; dc/dt is the
+//    approach along that normal over cos(strut, normal), so speed along a tilted strut is not
+//    read as compression.
+//  - Tyre: each friction curve gives its grip for its slip at the start of the step (WheelHit
+//    documents the slips), times stiffness and normal load; when the two forces together exceed
+//    the friction ellipse of the two peaks both shrink by the same factor, so a locked or spinning
+//    wheel keeps most of its sideways grip and a slide comes from lower stiffness (the hand brake's
+//    0.75). The forces act at the contact point, raised by force_app_point_distance along the
+//    mount's up axis, and react on a dynamic ground body.
 //  - The solve never pushes a slip past zero: below the curve's limit the tyre sticks. Near
 //    standstill (contact speed under 1.5 m/s) the limit blends to the full peak grip, so a car at
-//    rest with no torque neither creeps nor jitters, also on slopes.
+//    rest with no torque neither creeps nor jitters; a braked car holds on slopes within its grip.
 //  - Spin: I dw/dt = motor - brake - Fx * r - damping_rate * w with I = mass * radius² / 2. The
-//    brake opposes the spin up to brake_torque and never reverses it.
+//    brake opposes the spin up to brake_torque and never reverses it. The motor stops pushing once
+//    the rim runs 10 to 15 m/s ahead of the ground (an engine's rev limit), so a tyre given more
+//    torque than grip spins, but not without bound.
+//  - A sleeping body with motor torque on a wheel wakes; left alone it sleeps with its last
+//    ground hits.
 //
 // Motor torque, brake torque and steer angle read back exactly what was written; the friction
 // curves are values (the getters return copies, the setters copy).
