@@ -24,6 +24,12 @@
 #include "engine/render/ShaderGlobals.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/Texture.h"
+#include "engine/render/pipeline/CameraGlobals.h"
+#include "engine/render/pipeline/SystemInfo.h"
+#include "engine/render/volume/ColorAdjustments.h"
+#include "engine/render/volume/DepthOfField.h"
+#include "engine/render/volume/MotionBlur.h"
+#include "engine/render/volume/VolumeManager.h"
 
 namespace engine::render {
 
@@ -73,6 +79,11 @@ struct Ids {
   int normals = shader_property_id("_CameraNormalsTexture");
   int history = shader_property_id("_HistoryTexture");
   int taa_params = shader_property_id("_TaaParams");
+  int exposure = shader_property_id("_Exposure");
+  int dof_params = shader_property_id("_DofParams");
+  int bokeh_params = shader_property_id("_BokehParams");
+  int motion_params = shader_property_id("_MotionBlurParams");
+  int post_inv_vp = shader_property_id("_PostInvVP");
 };
 const Ids& ids() {
   static const Ids i;
@@ -124,12 +135,13 @@ void release_targets(GpuDevice& d, CameraTargets& t) {
   d.release(t.normals);
   d.release(t.history);
   d.release(t.taa_out);
+  d.release(t.post_temp);
   t = {};
 }
 
 }  // namespace
 
-ForwardRenderer::ForwardRenderer(GpuDevice& device) : device_(device) {
+ForwardRenderer::ForwardRenderer(GpuDevice& device) : device_(device), context_(device) {
   stages_ = {
       {"Main Light Shadows", pass_event::BeforeRendering, [this](FrameContext& c) { stage_shadows(c); }},
       {"Depth Normals", pass_event::BeforeRenderingPrePasses, [this](FrameContext& c) { stage_depth_normals(c); }},
@@ -146,9 +158,18 @@ ForwardRenderer::ForwardRenderer(GpuDevice& device) : device_(device) {
 }
 
 ForwardRenderer::~ForwardRenderer() {
+  // Features release their targets while the device is still there.
+  if (renderer_asset_) renderer_asset_->dispose_features();
+  graph_.release_all();
+  stacks_.clear();
   for (auto& [cam, t] : targets_) release_targets(device_, t);
   device_.release(shadow_map_);
   device_.release(timer_);
+}
+
+VolumeStack* ForwardRenderer::volume_stack_of(const Camera* c) const {
+  auto it = stacks_.find(c);
+  return it == stacks_.end() ? nullptr : it->second.stack.get();
 }
 
 const CameraTargets* ForwardRenderer::targets_of(const Camera* c) const {
@@ -161,6 +182,7 @@ void ForwardRenderer::render(World& world, const RenderOutput& output, float tim
   seen_this_frame_.clear();
   timings_.clear();
   if (!blit_shader_) blit_shader_ = Shader::find("Hidden/Blit");
+  update_renderer_asset();
 
   std::vector<Camera*> cameras;
   for (Camera* c : world.find_all<Camera>())
@@ -196,22 +218,7 @@ void ForwardRenderer::render(World& world, const RenderOutput& output, float tim
     ctx.output = output;
     ctx.frame_index = frame_;
     last_order_.clear();
-    timed("Setup Camera", [&] { setup_camera(ctx, *cam, time, dt); });
-    std::vector<RenderPassHook> passes;
-    if (add_passes) add_passes(ctx, passes);
-    std::stable_sort(passes.begin(), passes.end(), [](const RenderPassHook& a, const RenderPassHook& b) { return a.event < b.event; });
-    std::size_t next = 0;
-    for (const RenderStage& stage : stages_) {
-      while (next < passes.size() && passes[next].event <= stage.after_event) {
-        const RenderPassHook& p = passes[next++];
-        timed(p.name, [&] { p.run(ctx); });
-      }
-      timed(stage.name, [&] { stage.run(ctx); });
-    }
-    while (next < passes.size()) {
-      const RenderPassHook& p = passes[next++];
-      timed(p.name, [&] { p.run(ctx); });
-    }
+    render_camera(ctx, *cam, time, dt, timed);
     previous_vp_[cam] = ctx.view_projection;
   }
 
@@ -220,6 +227,7 @@ void ForwardRenderer::render(World& world, const RenderOutput& output, float tim
     if (std::find(cameras.begin(), cameras.end(), it->first) == cameras.end()) {
       release_targets(device_, it->second);
       previous_vp_.erase(it->first);
+      stacks_.erase(it->first);
       it = targets_.erase(it);
     } else {
       ++it;
@@ -238,6 +246,325 @@ void ForwardRenderer::render(World& world, const RenderOutput& output, float tim
     r->previous_local_to_world = r->transform().local_to_world_matrix();
     r->has_previous_matrix = true;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The render pipeline's per-camera steps
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+CameraData camera_data_of(const FrameContext& ctx) {
+  CameraData c;
+  Camera& cam = *ctx.camera;
+  c.camera = &cam;
+  c.camera_type = cam.camera_type;
+  c.render_type = cam.render_type;
+  c.clear_depth = cam.clear_depth;
+  RenderTargetDesc& d = c.camera_target_descriptor;
+  d.width = ctx.width;
+  d.height = ctx.height;
+  d.graphics_format = ctx.hdr ? TextureFormat::RGBA16F : TextureFormat::SRGB8_A8;
+  d.set_depth_bits(32);
+  d.msaa_samples = 1;
+  c.pixel_width = ctx.width;
+  c.pixel_height = ctx.height;
+  c.render_scale = ctx.asset ? math::clamp(ctx.asset->render_scale, 0.1f, 2.0f) : 1.0f;
+  c.is_hdr = ctx.hdr;
+  c.anti_aliasing = cam.anti_aliasing;
+  c.view = ctx.view;
+  c.projection = ctx.jittered_projection;
+  c.non_jittered_projection = ctx.projection;
+  c.world_space_camera_pos = ctx.camera_position;
+  return c;
+}
+
+}  // namespace
+
+RTHandle ForwardRenderer::camera_color_target() const {
+  if (!current_ || !current_->current_color.is_set()) return {};
+  return RTHandle::external(current_->current_color, "_CameraColorTexture");
+}
+
+RTHandle ForwardRenderer::camera_depth_target() const {
+  if (!current_ || !current_->targets) return {};
+  return RTHandle::external(current_->targets->depth, "_CameraDepthAttachment");
+}
+
+RTHandle ForwardRenderer::normals_texture() const {
+  if (!current_ || !current_->targets || !current_->want_normals || !device_.is_alive(current_->targets->normals)) return {};
+  return RTHandle::external(current_->targets->normals, "_CameraNormalsTexture");
+}
+
+RTHandle ForwardRenderer::scene_depth() const {
+  if (!current_ || !current_->targets) return {};
+  return RTHandle::external(current_->targets->depth_copy, "_CameraDepthTexture");
+}
+
+void ForwardRenderer::update_renderer_asset() {
+  QualitySettings& q = QualitySettings::current();
+  PipelineAsset* asset = q.current_pipeline_asset();
+  std::shared_ptr<RendererAsset> wanted = asset ? asset->renderer : nullptr;
+  if (wanted != renderer_asset_ || asset != last_asset_ || q.level() != last_level_) {
+    if (renderer_asset_) renderer_asset_->dispose_features();
+    renderer_asset_ = std::move(wanted);
+    last_asset_ = asset;
+    last_level_ = q.level();
+    if (renderer_asset_) renderer_asset_->create_features();
+    return;
+  }
+  if (!renderer_asset_) return;
+  if (!renderer_asset_->created()) {
+    renderer_asset_->create_features();
+    return;
+  }
+  for (const auto& f : renderer_asset_->features())
+    if (f->needs_create()) {
+      f->clear_needs_create();
+      f->create();
+    }
+}
+
+VolumeStack* ForwardRenderer::update_volume_stack(FrameContext& ctx) {
+  VolumeManager& manager = ctx.world->service<VolumeManager>();
+  CameraStack& s = stacks_[ctx.camera];
+  // A stack belongs to one world's manager; a camera of another world at the same address gets
+  // a fresh one.
+  if (!s.stack || s.manager != &manager || s.stack->manager() != &manager) {
+    s.stack = manager.create_stack();
+    s.manager = &manager;
+  }
+  manager.update(*s.stack, ctx.camera_position);
+  return s.stack.get();
+}
+
+RenderingData ForwardRenderer::make_rendering_data(FrameContext& ctx) {
+  RenderingData data;
+  data.camera_data = camera_data_of(ctx);
+  data.world = ctx.world;
+  data.renderer = this;
+  data.volume_stack = ctx.volume_stack;
+  data.use_render_graph = RenderPipelineSettings::current().use_render_graph;
+  data.frame = &ctx;
+  // Directional lights in lookup order, then the point and spot lights the camera uses.
+  LightingData& l = data.light_data;
+  for (Light* light : ctx.world->find_all<Light>())
+    if (light->is_active_and_enabled() && light->type == LightType::Directional)
+      l.visible_lights.push_back({light, light->type, light->final_color()});
+  for (const LightData& a : ctx.additional_lights)
+    if (a.light) l.visible_lights.push_back({a.light, a.light->type, a.color});
+  for (std::size_t i = 0; i < l.visible_lights.size(); ++i)
+    if (ctx.main_light.light && l.visible_lights[i].light == ctx.main_light.light) l.main_light_index = static_cast<int>(i);
+  return data;
+}
+
+void ForwardRenderer::ensure_normals(FrameContext& ctx) {
+  CameraTargets& t = *ctx.targets;
+  if (device_.is_alive(t.normals)) return;
+  TextureDesc d;
+  d.width = t.width;
+  d.height = t.height;
+  d.format = device_.is_format_renderable(TextureFormat::RGBA8_SNorm) ? TextureFormat::RGBA8_SNorm : TextureFormat::RGBA16F;
+  d.sampler.filter = FilterMode::Point;
+  d.name = "_CameraNormalsTexture";
+  t.normals = device_.create_texture(d);
+}
+
+void ForwardRenderer::render_camera(FrameContext& ctx, Camera& cam, float time, float dt, const TimedFn& timed) {
+  timed("Setup Camera", [&] { setup_camera(ctx, cam, time, dt); });
+  current_ = &ctx;
+
+  // 1. The camera's blended volume settings.
+  ctx.volume_stack = update_volume_stack(ctx);
+  RenderingData data = make_rendering_data(ctx);
+
+  // 2. Every active feature adds its passes; the queue is ordered by event, stably.
+  queue_.clear();
+  if (renderer_asset_)
+    for (const auto& f : renderer_asset_->features())
+      if (f->is_active()) f->add_render_passes(*this, data);
+  std::vector<ScriptableRenderPass*> queue = queue_;
+  std::stable_sort(queue.begin(), queue.end(),
+                   [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) { return a->pass_event < b->pass_event; });
+
+  // 3. The renderer's own prepass decision, before the set-ups, so they see the normals texture.
+  bool normals = renderer_asset_ && renderer_asset_->depth_normals_prepass;
+  for (const ScriptableRenderPass* p : queue) normals = normals || (p->input() & PassInputNormal);
+  if (normals) {
+    ctx.want_normals = true;
+    ensure_normals(ctx);
+  }
+
+  // 4. Set-ups (immediate) or recording (graph), into one buffer that runs before any drawing.
+  context_.begin_camera(this);
+  const bool use_graph = data.use_render_graph;
+  CommandBuffer* setup = CommandBufferPool::get("Camera Setup");
+  if (!use_graph) {
+    for (ScriptableRenderPass* p : queue) p->on_camera_setup(*setup, data);
+  } else {
+    graph_.begin(frame_);
+    FrameData frame;
+    frame.camera = data.camera_data;
+    frame.lights = data.light_data;
+    frame.world = data.world;
+    frame.volume_stack = data.volume_stack;
+    frame.rendering = &data;
+    frame.setup_cmd = setup;
+    frame.resources.active_color = graph_.import_dynamic("_CameraColorTexture", [this] { return camera_color_target(); });
+    frame.resources.active_depth = graph_.import_dynamic("_CameraDepthAttachment", [this] { return camera_depth_target(); });
+    frame.resources.camera_depth_texture = graph_.import_dynamic("_CameraDepthTexture", [this] { return scene_depth(); });
+    if (ctx.want_normals)
+      frame.resources.camera_normals_texture =
+          graph_.import_dynamic("_CameraNormalsTexture", [this] { return normals_texture(); });
+    for (ScriptableRenderPass* p : queue) {
+      graph_.set_recording_event(p->pass_event);
+      p->record_render_graph(graph_, frame);
+    }
+    graph_.compile();
+  }
+  context_.execute(*setup);
+  CommandBufferPool::release(setup);
+
+  // 5. Inputs asked for during the set-ups are honoured in this frame. Depth for a pass after
+  // the prepasses but before the skybox needs a depth prepass; later passes get the copy made
+  // after the skybox.
+  auto request = [&](std::uint8_t in, int event) {
+    if (in & PassInputMotion) ctx.want_motion_vectors = true;
+    if (in & PassInputNormal) {
+      ctx.want_normals = true;
+      ensure_normals(ctx);
+    }
+    if ((in & PassInputDepth) && event > pass_event::BeforeRenderingPrePasses && event <= pass_event::BeforeRenderingSkybox)
+      ctx.want_early_depth = true;
+  };
+  for (const ScriptableRenderPass* p : queue) request(p->input(), p->pass_event);
+  if (use_graph)
+    for (const GraphPass& g : graph_.passes())
+      if (!g.culled) request(g.inputs, g.event);
+
+  // 6. Stages and passes in event order.
+  std::vector<RenderPassHook> passes;
+  if (!use_graph) {
+    for (ScriptableRenderPass* p : queue)
+      passes.push_back({p->name().empty() ? "Unnamed Pass" : p->name(), p->pass_event, [this, p, &data](FrameContext&) {
+                          bind_pass_targets(context_, *this, *p);
+                          p->execute(context_, data);
+                          context_.flush_mips();
+                        }});
+  } else {
+    const std::vector<GraphPass>& g = graph_.passes();
+    for (std::size_t i = 0; i < g.size(); ++i)
+      if (!g[i].culled)
+        passes.push_back({g[i].name, g[i].event, [this, i](FrameContext&) { graph_.execute_pass(i, context_); }});
+  }
+  if (add_passes) add_passes(ctx, passes);
+  std::stable_sort(passes.begin(), passes.end(), [](const RenderPassHook& a, const RenderPassHook& b) { return a.event < b.event; });
+  std::size_t next = 0;
+  for (const RenderStage& stage : stages_) {
+    while (next < passes.size() && passes[next].event <= stage.after_event) {
+      const RenderPassHook& p = passes[next++];
+      timed(p.name, [&] { p.run(ctx); });
+    }
+    timed(stage.name, [&] { stage.run(ctx); });
+  }
+  while (next < passes.size()) {
+    const RenderPassHook& p = passes[next++];
+    timed(p.name, [&] { p.run(ctx); });
+  }
+
+  // 7. Clean-ups.
+  CommandBuffer* cleanup = CommandBufferPool::get("Camera Cleanup");
+  for (ScriptableRenderPass* p : queue) p->on_camera_cleanup(*cleanup);
+  context_.execute(*cleanup);
+  CommandBufferPool::release(cleanup);
+  if (use_graph) graph_.end();
+  context_.end_camera();
+  queue_.clear();
+  current_ = nullptr;
+}
+
+void ForwardRenderer::draw_renderer_list(GpuDevice& device, const RendererList& list) {
+  (void)device;
+  switch (list.kind) {
+    case RendererList::Kind::None: return;
+    case RendererList::Kind::Skybox: draw_skybox_list(list); return;
+    case RendererList::Kind::Renderers:
+      if (!current_) {
+        log::once("renderer-list-outside-camera", LogLevel::Warning,
+                  "ForwardRenderer: a renderer list was drawn outside a camera; skipped");
+        return;
+      }
+      draw_list(*current_, list.desc);
+      return;
+  }
+}
+
+void ForwardRenderer::draw_list(FrameContext& ctx, const RendererListDesc& desc) {
+  struct Item {
+    MeshRenderer* r;
+    Mesh* mesh;
+    int submesh;
+    Material* mat;
+    int pass;
+    int queue;
+    float dist;
+  };
+  std::vector<Item> items;
+  for (Renderer* r : ctx.visible) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr || !desc.layers.contains(r->object().layer())) continue;
+    Mesh* mesh = mr->drawn_mesh();
+    if (!mesh || mr->material_count() == 0) continue;
+    const float dist = glm::length(r->world_bounds().center - ctx.camera_position);
+    for (int s = 0; s < std::max(1, mesh->submesh_count()); ++s) {
+      Material* m = mr->material_at(std::min(s, mr->material_count() - 1));
+      if (!m || !m->shader()) continue;
+      const int q = m->render_queue();
+      if (q < desc.queue_range.lower_bound || q > desc.queue_range.upper_bound) continue;
+      const int pass = m->find_pass(desc.pass_tag);
+      if (pass < 0) continue;  // materials without the tag are skipped silently
+      items.push_back({mr, mesh, s, m, pass, q, dist});
+    }
+  }
+  if (desc.sorting != SortingCriteria::None)
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (desc.sorting == SortingCriteria::CommonTransparent) {
+        if (a.r->sorting_order != b.r->sorting_order) return a.r->sorting_order < b.r->sorting_order;
+        return a.dist > b.dist;
+      }
+      if (a.dist != b.dist) return a.dist < b.dist;
+      return a.mat < b.mat;
+    });
+  for (const Item& it : items) {
+    const RenderState st = desc.state_block.apply(it.mat->shader()->resolve_state(it.pass, nullptr, &it.mat->properties()));
+    draw_renderer(ctx, *it.r, *it.mesh, it.submesh, *it.mat, it.pass, nullptr, &st);
+  }
+}
+
+void ForwardRenderer::draw_skybox_list(const RendererList& list) {
+  Material* sky = RenderSettings::current().skybox.get();
+  if (!sky) return;
+  if (!sky->shader() || sky->shader()->pass_count() < 1) {
+    log::once("skybox-list-no-pass-" + sky->name(), LogLevel::Warning,
+              "ForwardRenderer: skybox material '" + sky->name() + "' has no pass 0; skybox renderer list skipped");
+    return;
+  }
+  // The draw sees the list's matrices; the camera's are put back after it.
+  const Ids& id = ids();
+  const int saved_ids[] = {id.matrix_v, id.matrix_inv_v, id.matrix_p, id.matrix_vp, id.matrix_inv_vp};
+  std::vector<std::pair<int, Mat4>> saved;
+  for (int k : saved_ids) saved.emplace_back(k, ShaderGlobals::get_matrix(k));
+  set_view_projection_globals(list.view, list.projection);
+  if (sky->bind(device_, 0)) device_.draw_procedural(PrimitiveTopology::Triangles, 3);
+  for (const auto& [k, m] : saved) ShaderGlobals::set_matrix(k, m);
+}
+
+void ForwardRenderer::upload_ambient() {
+  const SphericalHarmonicsL2 sh = RenderSettings::current().effective_ambient();
+  std::vector<Vec4> coeffs(9);
+  for (int k = 0; k < 9; ++k) coeffs[static_cast<std::size_t>(k)] = {sh.at(0, k), sh.at(1, k), sh.at(2, k), 0.0f};
+  ShaderGlobals::set_vector_array(ids().ambient_sh, std::move(coeffs));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,24 +637,17 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
     jittered[2][1] += ctx.jitter.y * 2.0f / static_cast<float>(ctx.height);
     ctx.want_motion_vectors = true;
   }
-  const Mat4 jittered_vp = jittered * ctx.view;
+  ctx.jittered_projection = jittered;
   auto prev = previous_vp_.find(&cam);
   ctx.previous_view_projection = prev != previous_vp_.end() ? prev->second : ctx.view_projection;
   ctx.camera_position = cam.transform().position();
   ctx.camera_forward = cam.transform().forward();
 
   const Ids& id = ids();
-  ShaderGlobals::set_matrix(id.matrix_v, ctx.view);
-  ShaderGlobals::set_matrix(id.matrix_inv_v, glm::inverse(ctx.view));
-  ShaderGlobals::set_matrix(id.matrix_p, jittered);
-  ShaderGlobals::set_matrix(id.matrix_vp, jittered_vp);
-  ShaderGlobals::set_matrix(id.matrix_inv_vp, glm::inverse(jittered_vp));
+  // The same values a pass restores after drawing with its own matrices.
+  set_camera_globals(camera_data_of(ctx));
   ShaderGlobals::set_matrix(id.nonjittered_vp, ctx.view_projection);
   ShaderGlobals::set_matrix(id.prev_vp, ctx.previous_view_projection);
-  ShaderGlobals::set_vector(id.camera_pos, Vec4(ctx.camera_position, 0.0f));
-  const float w = static_cast<float>(ctx.width), h = static_cast<float>(ctx.height);
-  ShaderGlobals::set_vector(id.screen_size, {w, h, 1.0f / w, 1.0f / h});
-  ShaderGlobals::set_vector(id.scaled_screen, {w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h});
   const float n = std::max(cam.near_clip, 1e-4f), f = std::max(cam.far_clip, n * 1.001f);
   // Linear depth from a 0..1 depth sample d: eye = 1 / (z.z * d + z.w).
   ShaderGlobals::set_vector(id.zbuffer, {1.0f - f / n, f / n, (1.0f - f / n) / f, (f / n) / f});
@@ -338,10 +658,6 @@ void ForwardRenderer::setup_camera(FrameContext& ctx, Camera& cam, float time, f
   setup_lights(ctx);
 
   RenderSettings& rs = RenderSettings::current();
-  const SphericalHarmonicsL2 sh = rs.effective_ambient();
-  std::vector<Vec4> coeffs(9);
-  for (int k = 0; k < 9; ++k) coeffs[static_cast<std::size_t>(k)] = {sh.at(0, k), sh.at(1, k), sh.at(2, k), 0.0f};
-  ShaderGlobals::set_vector_array(id.ambient_sh, std::move(coeffs));
   TextureHandle env;
   if (rs.default_reflection_mode == DefaultReflectionMode::Custom)
     if (Texture* tex = rs.custom_reflection.get())
@@ -633,25 +949,29 @@ void ForwardRenderer::draw_opaques_with_pass(FrameContext& ctx, const char* tag,
 }
 
 void ForwardRenderer::stage_depth_normals(FrameContext& ctx) {
-  if (!ctx.want_normals) return;
   CameraTargets& t = *ctx.targets;
-  if (!device_.is_alive(t.normals)) {
-    TextureDesc d;
-    d.width = t.width;
-    d.height = t.height;
-    d.format = device_.is_format_renderable(TextureFormat::RGBA8_SNorm) ? TextureFormat::RGBA8_SNorm : TextureFormat::RGBA16F;
-    d.sampler.filter = FilterMode::Point;
-    d.name = "_CameraNormalsTexture";
-    t.normals = device_.create_texture(d);
+  if (ctx.want_normals) {
+    ensure_normals(ctx);
+    FramebufferDesc fb;
+    fb.colors[0].texture = t.normals;
+    fb.depth.texture = t.depth;
+    if (!device_.bind_render_targets(fb)) return;
+    device_.clear(ClearColor | ClearDepth, {0, 0, 0, 0}, 1.0f);
+    draw_opaques_with_pass(ctx, "DepthNormals", true);
+    ctx.normals = t.normals;
+    ShaderGlobals::set_texture(ids().normals, t.normals);
+  } else if (ctx.want_early_depth) {
+    FramebufferDesc fb;
+    fb.depth.texture = t.depth;
+    if (!device_.bind_render_targets(fb)) return;
+    device_.clear(ClearDepth, {}, 1.0f);
+    draw_opaques_with_pass(ctx, "DepthOnly", true);
   }
-  FramebufferDesc fb;
-  fb.colors[0].texture = t.normals;
-  fb.depth.texture = t.depth;
-  if (!device_.bind_render_targets(fb)) return;
-  device_.clear(ClearColor | ClearDepth, {0, 0, 0, 0}, 1.0f);
-  draw_opaques_with_pass(ctx, "DepthNormals", true);
-  ctx.normals = t.normals;
-  ShaderGlobals::set_texture(ids().normals, t.normals);
+  // The opaques clear and redraw the depth; this copy serves the passes before the skybox.
+  if (ctx.want_early_depth) {
+    device_.copy_texture(t.depth, t.depth_copy);
+    ShaderGlobals::set_texture(ids().camera_depth, t.depth_copy);
+  }
 }
 
 void ForwardRenderer::stage_motion_vectors(FrameContext& ctx) {
@@ -721,6 +1041,8 @@ void ForwardRenderer::temporal_aa(FrameContext& ctx) {
 }
 
 void ForwardRenderer::stage_opaques(FrameContext& ctx) {
+  // The probe is read here, not at camera start: a pass before the opaques may rebuild it.
+  upload_ambient();
   bind_camera_targets(ctx);
   const Camera& cam = *ctx.camera;
   const Color bg = gamma_to_linear(cam.background_color);
@@ -777,7 +1099,7 @@ void ForwardRenderer::stage_transparents(FrameContext& ctx) {
   draw_queue(ctx, 2501, INT_MAX, true);
 }
 
-void ForwardRenderer::blit(TextureHandle src, const std::string& pass_name, bool encode_srgb) {
+void ForwardRenderer::blit(TextureHandle src, const std::string& pass_name, bool encode_srgb, const PropertySheet* extra) {
   if (!blit_shader_) {
     log::once("renderer-no-blit", LogLevel::Error, "ForwardRenderer: shader 'Hidden/Blit' not found; nothing reaches the output");
     return;
@@ -786,6 +1108,8 @@ void ForwardRenderer::blit(TextureHandle src, const std::string& pass_name, bool
   PropertySheet sheet;
   sheet.set(ids().blit_source, src);
   sheet.set(ids().blit_scale_bias, Vec4(1.0f, 1.0f, 0.0f, 0.0f));
+  if (extra)
+    for (const auto& [k, v] : extra->values()) sheet.set(k, v);
   std::set<std::string, std::less<>> keywords;
   if (encode_srgb) keywords.insert("_LINEAR_TO_SRGB_CONVERSION");
   Shader::BindOptions o;
@@ -797,12 +1121,81 @@ void ForwardRenderer::blit(TextureHandle src, const std::string& pass_name, bool
 void ForwardRenderer::stage_post(FrameContext& ctx) {
   if (ctx.camera->anti_aliasing == AntiAliasing::Temporal) temporal_aa(ctx);
   else ctx.targets->history_valid = false;
+  post_effects(ctx);
   if (!ctx.hdr) return;
   FramebufferDesc fb;
   fb.colors[0].texture = ctx.targets->post;
   if (!device_.bind_render_targets(fb)) return;
-  blit(ctx.current_color, "Tonemap", false);
+  PropertySheet extra;
+  if (ctx.volume_stack)
+    if (const auto* ca = ctx.volume_stack->get<ColorAdjustments>(); ca && ca->is_active())
+      extra.set(ids().exposure, std::exp2(ca->post_exposure.value()));
+  blit(ctx.current_color, "Tonemap", false, &extra);
   ctx.current_color = ctx.targets->post;
+}
+
+void ForwardRenderer::post_effects(FrameContext& ctx) {
+  if (!ctx.volume_stack) return;
+  const auto* dof = ctx.volume_stack->get<DepthOfField>();
+  const auto* blur = ctx.volume_stack->get<MotionBlur>();
+  const bool want_dof = dof && dof->is_active();
+  const bool want_blur = blur && blur->is_active();
+  if (!want_dof && !want_blur) return;
+  if (!post_shader_) post_shader_ = Shader::find("Hidden/PostProcess");
+  if (!post_shader_) {
+    log::once("renderer-no-post", LogLevel::Error,
+              "ForwardRenderer: shader 'Hidden/PostProcess' not found; depth of field and motion blur skipped");
+    return;
+  }
+  CameraTargets& t = *ctx.targets;
+  if (!device_.is_alive(t.post_temp)) {
+    TextureDesc d;
+    d.width = t.width;
+    d.height = t.height;
+    d.format = t.color_format;
+    d.name = "_PostTempTexture";
+    t.post_temp = device_.create_texture(d);
+  }
+  // Draws `pass` from the current colour into `dst`.
+  auto draw = [&](const char* pass, TextureHandle src, TextureHandle dst, const PropertySheet& params) {
+    FramebufferDesc fb;
+    fb.colors[0].texture = dst;
+    if (!device_.bind_render_targets(fb)) return false;
+    PropertySheet sheet = params;
+    sheet.set(ids().blit_source, src);
+    sheet.set(ids().blit_scale_bias, Vec4(1.0f, 1.0f, 0.0f, 0.0f));
+    sheet.set(ids().camera_depth, t.depth_copy);
+    Shader::BindOptions o;
+    o.per_draw = &sheet;
+    if (!post_shader_->bind(device_, post_shader_->find_pass(pass), o)) return false;
+    device_.draw_procedural(PrimitiveTopology::Triangles, 3);
+    return true;
+  };
+  // The colour that is not current (the camera target is free once post-processing starts).
+  auto other = [&] { return ctx.current_color == t.post_temp ? t.color : t.post_temp; };
+  if (want_dof) {
+    PropertySheet p;
+    if (dof->mode.value() == DepthOfFieldMode::Gaussian) {
+      p.set(ids().dof_params, Vec4(dof->gaussian_start.value(), std::max(dof->gaussian_end.value(), dof->gaussian_start.value() + 1e-3f),
+                                   dof->gaussian_max_radius.value(), 0.0f));
+      // Separable: across into the other target, then down back into the current one.
+      const TextureHandle cur = ctx.current_color, tmp = other();
+      if (draw("GaussianH", cur, tmp, p)) draw("GaussianV", tmp, cur, p);
+    } else {
+      p.set(ids().bokeh_params, Vec4(dof->focus_distance.value(), dof->aperture.value(), dof->focal_length.value(), 0.0f));
+      const TextureHandle dst = other();
+      if (draw("Bokeh", ctx.current_color, dst, p)) ctx.current_color = dst;
+    }
+  }
+  if (want_blur) {
+    static const float kSamples[3] = {4.0f, 8.0f, 16.0f};
+    const int q = math::clamp(static_cast<int>(blur->quality.value()), 0, 2);
+    PropertySheet p;
+    p.set(ids().motion_params, Vec4(blur->intensity.value(), blur->max_length.value(), kSamples[q], 0.0f));
+    p.set(ids().post_inv_vp, glm::inverse(ctx.view_projection));
+    const TextureHandle dst = other();
+    if (draw("MotionBlur", ctx.current_color, dst, p)) ctx.current_color = dst;
+  }
 }
 
 void ForwardRenderer::stage_final(FrameContext& ctx) {

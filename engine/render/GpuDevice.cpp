@@ -796,6 +796,11 @@ bool GpuDevice::bind_render_targets(const FramebufferDesc& desc) {
   return true;
 }
 
+const FramebufferDesc* GpuDevice::bound_target_desc() const {
+  const FramebufferRes* r = impl_->framebuffers.get(bound_fb_);
+  return r ? &r->desc : nullptr;
+}
+
 void GpuDevice::set_default_framebuffer_size(int width, int height) {
   default_fb_size_ = {std::max(0, width), std::max(0, height)};
   if (!bound_fb_.is_set()) bound_size_ = default_fb_size_;

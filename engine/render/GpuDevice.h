@@ -145,6 +145,9 @@ class GpuDevice {
   // name a released texture are dropped. Returns false (binding nothing) when incomplete.
   bool bind_render_targets(const FramebufferDesc& desc);
   FramebufferHandle bound_framebuffer() const { return bound_fb_; }
+  // The attachments of what is bound; null for the default framebuffer. A blit uses it to tell
+  // whether its source is attached (sampling it then would be a feedback loop).
+  const FramebufferDesc* bound_target_desc() const;
   // Size in pixels of what is bound (the default framebuffer reports default_framebuffer_size).
   glm::ivec2 bound_target_size() const { return bound_size_; }
   void set_default_framebuffer_size(int width, int height);

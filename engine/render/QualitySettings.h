@@ -11,6 +11,8 @@
 
 namespace engine::render {
 
+class RendererAsset;
+
 struct PipelineAsset {
   std::string name = "Pipeline";
   float render_scale = 1.0f;     // camera target size / output size, 0.1..2
@@ -21,6 +23,8 @@ struct PipelineAsset {
   int msaa_samples = 1;
   bool supports_light_cookies = true;
   int max_additional_lights = 8;
+  // The renderer's features; none renders the built-in stages only. Levels may share one.
+  std::shared_ptr<RendererAsset> renderer;
 };
 
 class QualitySettings {
