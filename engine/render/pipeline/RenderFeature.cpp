@@ -27,6 +27,7 @@ RenderFeature* RendererAsset::add_feature(std::unique_ptr<RenderFeature> feature
       return nullptr;
     }
   }
+  if (created_) feature->request_create();
   features_.push_back(std::move(feature));
   return features_.back().get();
 }

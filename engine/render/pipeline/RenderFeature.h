@@ -43,8 +43,10 @@ class RenderFeature {
   virtual void add_render_passes(ScriptableRenderer& renderer, RenderingData& data) = 0;
   virtual void dispose() {}
 
-  // Set by set_active, cleared by the renderer when it re-creates the feature.
+  // Set by set_active (and when added to a renderer asset already in use), cleared by the
+  // renderer when it re-creates the feature.
   bool needs_create() const { return needs_create_; }
+  void request_create() { needs_create_ = true; }
   void clear_needs_create() { needs_create_ = false; }
 
  private:
@@ -61,7 +63,8 @@ class RendererAsset {
   RendererAsset(const RendererAsset&) = delete;
   RendererAsset& operator=(const RendererAsset&) = delete;
 
-  // Appends a feature. A second feature of the same type is refused: logged, null returned.
+  // Appends a feature; on an asset in use it is created before the next camera. A second
+  // feature of the same type is refused: logged, null returned.
   RenderFeature* add_feature(std::unique_ptr<RenderFeature> feature);
   template <class T, class... A> T* add_feature(A&&... args) {
     return static_cast<T*>(add_feature(std::make_unique<T>(std::forward<A>(args)...)));
