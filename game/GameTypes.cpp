@@ -6,13 +6,31 @@
 #include "game/car/EasyCarAudio.h"
 #include "game/car/EasyCarController.h"
 #include "game/car/WheelSkidmarks.h"
+#include "game/utility/Billboard.h"
+#include "game/utility/CameraCulling.h"
+#include "game/utility/CameraRotator.h"
+#include "game/utility/CameraSwitch.h"
+#include "game/utility/CustomCameraView.h"
 #include "game/utility/MainUtility.h"
+#include "game/utility/Shake_Utility.h"
+#include "game/utility/SmoothFollow.h"
+#include "game/utility/SmoothFollow2.h"
+#include "game/utility/Track_Camera_Manager.h"
 
 namespace game {
 
 void register_game_types() {
   // One line per component type; the registry name is the class name without its namespace.
   engine::register_component<Quenlar::MainUtility>("MainUtility");
+  engine::register_component<Quenlar::CameraSwitch>("CameraSwitch");
+  engine::register_component<Quenlar::SmoothFollow>("SmoothFollow");
+  engine::register_component<Quenlar::SmoothFollow2>("SmoothFollow2");
+  engine::register_component<Quenlar::CustomCameraView>("CustomCameraView");
+  engine::register_component<Quenlar::Shake_Utility>("Shake_Utility");
+  engine::register_component<Quenlar::CameraCulling>("CameraCulling");
+  engine::register_component<Quenlar::CameraRotator>("CameraRotator");
+  engine::register_component<Quenlar::Billboard>("Billboard");
+  engine::register_component<Quenlar::Track_Camera_Manager>("Track_Camera_Manager");
   engine::register_component<Quenlar::EasyCarController>("EasyCarController");
   engine::register_component<Quenlar::Axle>("Axle");
   engine::register_component<Quenlar::EasyCarAudio>("EasyCarAudio");
