@@ -11,10 +11,13 @@
 #include "game/utility/CameraRotator.h"
 #include "game/utility/CameraSwitch.h"
 #include "game/utility/CustomCameraView.h"
+#include "game/utility/InputSystem.h"
+#include "game/utility/Joystick.h"
 #include "game/utility/MainUtility.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SmoothFollow.h"
 #include "game/utility/SmoothFollow2.h"
+#include "game/utility/SteeringWheel.h"
 #include "game/utility/Track_Camera_Manager.h"
 
 namespace game {
@@ -22,6 +25,9 @@ namespace game {
 void register_game_types() {
   // One line per component type; the registry name is the class name without its namespace.
   engine::register_component<Quenlar::MainUtility>("MainUtility");
+  engine::register_component<Quenlar::InputSystem>("InputSystem");
+  engine::register_component<Quenlar::Joystick>("Joystick");
+  engine::register_component<Quenlar::SteeringWheel>("SteeringWheel");
   engine::register_component<Quenlar::CameraSwitch>("CameraSwitch");
   engine::register_component<Quenlar::SmoothFollow>("SmoothFollow");
   engine::register_component<Quenlar::SmoothFollow2>("SmoothFollow2");
