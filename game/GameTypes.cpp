@@ -2,6 +2,8 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/ai/Car_AI.h"
+#include "game/ai/Random_Car_Speed.h"
+#include "game/ai/Waypoint_System.h"
 #include "game/car/Axle.h"
 #include "game/car/EasyCarAudio.h"
 #include "game/car/EasyCarController.h"
@@ -41,6 +43,8 @@ void register_game_types() {
   engine::register_component<Quenlar::Axle>("Axle");
   engine::register_component<Quenlar::EasyCarAudio>("EasyCarAudio");
   engine::register_component<Quenlar::Car_AI>("Car_AI");
+  engine::register_component<Quenlar::Waypoint_System>("Waypoint_System");
+  engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
 }
 
