@@ -13,9 +13,14 @@
 #include "game/utility/CameraRotator.h"
 #include "game/utility/CameraSwitch.h"
 #include "game/utility/CustomCameraView.h"
+#include "game/utility/Disable_Objects.h"
+#include "game/utility/FPSCounter.h"
 #include "game/utility/InputSystem.h"
 #include "game/utility/Joystick.h"
+#include "game/utility/Load_Settings.h"
 #include "game/utility/MainUtility.h"
+#include "game/utility/SettingsMenu.h"
+#include "game/utility/ShadowProjector_Settings.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SmoothFollow.h"
 #include "game/utility/SmoothFollow2.h"
@@ -46,6 +51,11 @@ void register_game_types() {
   engine::register_component<Quenlar::Waypoint_System>("Waypoint_System");
   engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
+  engine::register_component<Quenlar::SettingsMenu>("SettingsMenu");
+  engine::register_component<Quenlar::FPSCounter>("FPSCounter");
+  engine::register_component<Quenlar::Load_Settings>("Load_Settings");
+  engine::register_component<Quenlar::Disable_Objects>("Disable_Objects");
+  engine::register_component<Quenlar::ShadowProjector_Settings>("ShadowProjector_Settings");
 }
 
 }  // namespace game
