@@ -3,10 +3,15 @@
 // Each stage's CPU and GPU time (timer queries) is reported as a counter, with the whole frame
 // also given as a ratio against a bare clear-and-blit frame measured in the same run, because
 // these machines are noisy.
+//
+// BM_PassOverhead measures what the pipeline costs per feature pass that does nothing: the bare
+// frame with 0 or 20 empty passes, recorded immediately or into the render graph, reported as
+// microseconds of CPU per pass and as the graph's frame against the immediate path's.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +30,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
+#include "engine/render/pipeline/RenderFeature.h"
+#include "engine/render/pipeline/RenderGraph.h"
+#include "engine/render/pipeline/SystemInfo.h"
 
 namespace {
 
@@ -131,6 +139,84 @@ void run(benchmark::State& state, bool empty, bool per_stage_gpu) {
   }
 }
 
+// A pass that does nothing on either path; its graph pass may change global state, so the graph
+// keeps it (a culled pass would measure nothing).
+class EmptyPass : public ScriptableRenderPass {
+ public:
+  EmptyPass() : ScriptableRenderPass("Empty") { pass_event = 401; }
+  struct Data {
+    int unused = 0;
+  };
+  static void run_empty(Data&, RenderGraphContext&) {}
+  void record_render_graph(RenderGraph& graph, FrameData&) override {
+    Data* d = nullptr;
+    graph.add_unsafe_pass("Empty", d).allow_global_state_changes(true).set_render_function(&run_empty);
+  }
+};
+
+class EmptyFeature : public RenderFeature {
+ public:
+  EmptyFeature() : RenderFeature("Empty"), passes_(20) {}
+  std::size_t count = 0;  // passes enqueued per camera
+  void create() override {}
+  void add_render_passes(ScriptableRenderer& r, RenderingData&) override {
+    for (std::size_t i = 0; i < count && i < passes_.size(); ++i) r.enqueue_pass(&passes_[i]);
+  }
+
+ private:
+  std::vector<EmptyPass> passes_;
+};
+
+double thread_cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The four configurations (0 or 20 passes, immediate or graph) take turns frame by frame in one
+// loop, so the machine's load drifts over all of them alike. Times are the rendering thread's
+// CPU time per frame: the pipeline's own cost, without llvmpipe's raster threads.
+void BM_PassOverhead(benchmark::State& state) {
+  log::set_stderr(false);
+  if (!gpu().device) {
+    state.SkipWithError(("no GL context: " + gpu().error).c_str());
+    return;
+  }
+  auto renderer = std::make_shared<RendererAsset>();
+  EmptyFeature* feature = renderer->add_feature<EmptyFeature>();
+  QualitySettings::current().current_pipeline_asset()->renderer = renderer;
+  {
+    Scene scene(320, 180, true);
+    struct Config {
+      std::size_t passes;
+      bool graph;
+      double us = 0.0;
+    };
+    Config configs[] = {{0, false}, {20, false}, {0, true}, {20, true}};
+    for (auto _ : state) {
+      for (Config& c : configs) {
+        feature->count = c.passes;
+        RenderPipelineSettings::current().use_render_graph = c.graph;
+        const double t0 = thread_cpu_us();
+        scene.rt->frame(1.0f / 60.0f);
+        gpu().device->finish();
+        c.us += thread_cpu_us() - t0;
+      }
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double i0 = configs[0].us / n, i20 = configs[1].us / n, g0 = configs[2].us / n, g20 = configs[3].us / n;
+    state.counters["imm_0_us"] = i0;
+    state.counters["imm_20_us"] = i20;
+    state.counters["graph_0_us"] = g0;
+    state.counters["graph_20_us"] = g20;
+    state.counters["imm_us_per_pass"] = (i20 - i0) / 20.0;
+    state.counters["graph_us_per_pass"] = (g20 - g0) / 20.0;
+    state.counters["graph_over_imm_20"] = i20 > 0.0 ? g20 / i20 : 0.0;
+  }
+  QualitySettings::current().current_pipeline_asset()->renderer.reset();
+  RenderPipelineSettings::reset();
+}
+
 void BM_ClearAndBlit(benchmark::State& state) { run(state, true, false); }
 void BM_RaceFrame(benchmark::State& state) { run(state, false, false); }
 // The same frame with a wait after every stage, so each stage's GPU time is its own.
@@ -139,6 +225,7 @@ void BM_RaceFrameStages(benchmark::State& state) { run(state, false, true); }
 BENCHMARK(BM_ClearAndBlit)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaceFrame)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaceFrameStages)->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassOverhead)->Unit(benchmark::kMicrosecond);
 
 // Prints the race frame as a multiple of the bare frame at each size after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -150,6 +237,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double t = r.GetAdjustedRealTime();
       if (name.rfind("BM_ClearAndBlit/", 0) == 0) base_[name.substr(16)] = t;
       else if (name.rfind("BM_RaceFrame/", 0) == 0) race_[name.substr(13)] = t;
+      else if (name == "BM_PassOverhead" && r.run_type == Run::RT_Iteration) pass_runs_.push_back(r.counters);
     }
   }
   void Finalize() override {
@@ -157,10 +245,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [size, t] : race_)
       if (base_.count(size) && base_[size] > 0.0)
         std::printf("race frame / clear-and-blit frame at %s: %.2f\n", size.c_str(), t / base_[size]);
+    for (const auto& c : pass_runs_) {
+      auto v = [&](const char* k) { return c.count(k) ? static_cast<double>(c.at(k)) : 0.0; };
+      std::printf("empty feature pass, immediate path: %.2f us CPU per pass (20 passes: frame x %.3f)\n",
+                  v("imm_us_per_pass"), v("imm_0_us") > 0 ? v("imm_20_us") / v("imm_0_us") : 0.0);
+      std::printf("empty feature pass, render graph: %.2f us CPU per pass (20 passes: frame x %.3f)\n",
+                  v("graph_us_per_pass"), v("graph_0_us") > 0 ? v("graph_20_us") / v("graph_0_us") : 0.0);
+      std::printf("render graph / immediate path, 20 passes: frame x %.3f\n", v("graph_over_imm_20"));
+    }
   }
 
  private:
   std::map<std::string, double> base_, race_;
+  std::vector<benchmark::UserCounters> pass_runs_;
 };
 
 }  // namespace
