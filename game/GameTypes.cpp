@@ -2,6 +2,11 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/ai/Car_AI.h"
+#include "game/ai/Car_Position.h"
+#include "game/ai/Checkpoint_Manager.h"
+#include "game/ai/Checkpoint_Trigger.h"
+#include "game/ai/Lap_Trigger.h"
+#include "game/ai/Race_Manager.h"
 #include "game/ai/Random_Car_Speed.h"
 #include "game/ai/Waypoint_System.h"
 #include "game/car/Axle.h"
@@ -19,11 +24,15 @@
 #include "game/utility/Joystick.h"
 #include "game/utility/Load_Settings.h"
 #include "game/utility/MainUtility.h"
+#include "game/utility/Pause_Menu.h"
 #include "game/utility/SettingsMenu.h"
 #include "game/utility/ShadowProjector_Settings.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SmoothFollow.h"
 #include "game/utility/SmoothFollow2.h"
+#include "game/utility/Start_Counter.h"
+#include "game/utility/Start_Finish_UI.h"
+#include "game/utility/Start_Neons.h"
 #include "game/utility/SteeringWheel.h"
 #include "game/utility/Track_Camera_Manager.h"
 
@@ -51,6 +60,15 @@ void register_game_types() {
   engine::register_component<Quenlar::Waypoint_System>("Waypoint_System");
   engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
+  engine::register_component<Quenlar::Race_Manager>("Race_Manager");
+  engine::register_component<Quenlar::Car_Position>("Car_Position");
+  engine::register_component<Quenlar::Checkpoint_Manager>("Checkpoint_Manager");
+  engine::register_component<Quenlar::Checkpoint_Trigger>("Checkpoint_Trigger");
+  engine::register_component<Quenlar::Lap_Trigger>("Lap_Trigger");
+  engine::register_component<Quenlar::Start_Counter>("Start_Counter");
+  engine::register_component<Quenlar::Start_Neons>("Start_Neons");
+  engine::register_component<Quenlar::Pause_Menu>("Pause_Menu");
+  engine::register_component<Quenlar::Start_Finish_UI>("Start_Finish_UI");
   engine::register_component<Quenlar::SettingsMenu>("SettingsMenu");
   engine::register_component<Quenlar::FPSCounter>("FPSCounter");
   engine::register_component<Quenlar::Load_Settings>("Load_Settings");
