@@ -36,6 +36,12 @@ void SphericalHarmonicsL2::add_directional_light(const Vec3& d, const Color& col
     for (int k = 0; k < 9; ++k) at(i, k) += rgb[i] * basis[k];
 }
 
+PackedSH pack_for_shader(const SphericalHarmonicsL2& sh) {
+  auto a = [&](int i) { return Vec4(sh.at(i, 3), sh.at(i, 1), sh.at(i, 2), sh.at(i, 0) - sh.at(i, 6)); };
+  auto b = [&](int i) { return Vec4(sh.at(i, 4), sh.at(i, 5), 3.0f * sh.at(i, 6), sh.at(i, 7)); };
+  return {a(0), a(1), a(2), b(0), b(1), b(2), Vec4(sh.at(0, 8), sh.at(1, 8), sh.at(2, 8), 1.0f)};
+}
+
 Vec3 SphericalHarmonicsL2::evaluate(const Vec3& n) const {
   const float b[9] = {1.0f, n.y, n.z, n.x, n.x * n.y, n.y * n.z, 3.0f * n.z * n.z - 1.0f, n.x * n.z, n.x * n.x - n.y * n.y};
   Vec3 out(0.0f);

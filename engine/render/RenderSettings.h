@@ -32,6 +32,16 @@ struct SphericalHarmonicsL2 {
   bool operator==(const SphericalHarmonicsL2&) const = default;
 };
 
+// The probe packed as seven vectors for shaders that evaluate it with two dot products and one
+// multiply per channel (the clouds' "clouds_SH*" uniforms):
+//   SHA* = (c3, c1, c2, c0 - c6), SHB* = (c4, c5, 3 c6, c7) per channel, SHC = (c8 r, g, b, 1);
+//   v(n) = dot(SHA, (x, y, z, 1)) + dot(SHB, (xy, yz, z^2, xz)) + SHC * (x^2 - y^2)
+// which is exactly SphericalHarmonicsL2::evaluate.
+struct PackedSH {
+  Vec4 sh_ar, sh_ag, sh_ab, sh_br, sh_bg, sh_bb, sh_c;
+};
+PackedSH pack_for_shader(const SphericalHarmonicsL2& sh);
+
 enum class AmbientMode { Skybox, Trilight, Flat, Custom };
 enum class DefaultReflectionMode { Skybox, Custom };
 

@@ -429,6 +429,58 @@ TEST_F(PipelineTest, GraphCullsOnlyPassesWithoutVisibleEffects) {
   EXPECT_EQ(std::count(order.begin(), order.end(), "Writes Read"), 1);
 }
 
+TEST_F(PipelineTest, RendererListsDrawTheTaggedPassWithTheStateBlock) {
+  // Back-face depth the way the reflections want it: the "DepthOnly" pass with front faces culled
+  // and a less-or-equal depth test that writes, against the plain front faces.
+  struct DepthLists : RenderFeature, ScriptableRenderPass {
+    DepthLists() : RenderFeature("Depth Lists"), ScriptableRenderPass("Render Backface Depth") { pass_event = 400; }
+    RTHandle back, front;
+    void create() override {}
+    void add_render_passes(ScriptableRenderer& r, RenderingData&) override { r.enqueue_pass(this); }
+    void on_camera_setup(CommandBuffer&, RenderingData& data) override {
+      RenderTargetDesc d = data.camera_data.camera_target_descriptor;  // colour and depth: a depth texture
+      reallocate_if_needed(back, d, FilterMode::Point, WrapMode::Clamp, "_CameraBackDepthTexture");
+      reallocate_if_needed(front, d, FilterMode::Point, WrapMode::Clamp, "_FrontDepth");
+    }
+    void execute(RenderContext& ctx, RenderingData&) override {
+      CommandBuffer* cmd = CommandBufferPool::get(ScriptableRenderPass::name());
+      for (bool backs : {true, false}) {
+        RendererListDesc desc;
+        desc.pass_tag = "DepthOnly";
+        if (backs) {
+          desc.state_block.mask = RenderStateMaskDepth | RenderStateMaskRaster;
+          desc.state_block.depth_state = {true, CompareFunction::LessEqual};
+          desc.state_block.raster_state.cull_mode = CullMode::Front;
+        }
+        const RTHandle& t = backs ? back : front;
+        cmd->set_render_target(t, LoadAction::DontCare, StoreAction::DontCare, t, LoadAction::DontCare, StoreAction::Store);
+        cmd->clear_render_target(true, false, Vec4(0.0f));
+        cmd->draw_renderer_list(RendererList::renderers(desc));
+      }
+      ctx.execute(*cmd);
+      CommandBufferPool::release(cmd);
+    }
+    void dispose() override {
+      back.release();
+      front.release();
+    }
+  };
+  camera({0, 0, -3}, {0, 0, 0});
+  add(make_box(), lit({1, 1, 1}), {0, 0, 0});
+  auto* f = renderer_asset->add_feature<DepthLists>();
+  frame();
+  auto depth_at_centre = [&](const RTHandle& h) {
+    auto px = device().read_texture(h.texture(), 0, -1, PixelFormat::Depth);
+    float d = -1.0f;
+    if (px.size() == 64u * 64u * 4u) std::memcpy(&d, px.data() + (32u * 64u + 32u) * 4u, 4);
+    return d;
+  };
+  const float back = depth_at_centre(f->back), front = depth_at_centre(f->front);
+  EXPECT_LT(front, back) << "the back face is further away";
+  EXPECT_LT(back, 1.0f);
+  EXPECT_GT(front, 0.0f);
+}
+
 // --- render targets ---------------------------------------------------------------------------------
 
 TEST_F(PipelineTest, TargetsReallocateOnlyWhenTheirRequestChanges) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/pipeline/Blitter.h"
 #include "engine/render/pipeline/CameraGlobals.h"
@@ -264,6 +265,21 @@ TEST(RendererAssetTest, RefusesASecondFeatureOfATypeAndCreatesInactiveOnesToo) {
   asset.dispose_features();
   asset.dispose_features();  // only once while created
   EXPECT_EQ(f->disposes, 1);
+}
+
+TEST(RenderSettingsTest, PackedAmbientProbeEvaluatesLikeTheProbe) {
+  SphericalHarmonicsL2 sh;
+  sh.add_directional_light(glm::normalize(Vec3(0.3f, 0.8f, -0.5f)), {1.0f, 0.5f, 0.25f, 1.0f}, 2.0f);
+  sh.add_directional_light(glm::normalize(Vec3(-0.7f, -0.2f, 0.4f)), {0.1f, 0.2f, 0.9f, 1.0f}, 1.0f);
+  const PackedSH p = pack_for_shader(sh);
+  for (const Vec3& n : {Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), glm::normalize(Vec3(1, -2, 3))}) {
+    const Vec4 l(n, 1.0f), q(n.x * n.y, n.y * n.z, n.z * n.z, n.x * n.z);
+    const float c = n.x * n.x - n.y * n.y;
+    const Vec3 v(glm::dot(p.sh_ar, l) + glm::dot(p.sh_br, q) + p.sh_c.x * c, glm::dot(p.sh_ag, l) + glm::dot(p.sh_bg, q) + p.sh_c.y * c,
+                 glm::dot(p.sh_ab, l) + glm::dot(p.sh_bb, q) + p.sh_c.z * c);
+    const Vec3 want = sh.evaluate(n);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], want[i], 1e-5f);
+  }
 }
 
 TEST(SystemInfoTest, InjectedAnswersWinOverTheDevice) {
