@@ -7,6 +7,7 @@
 #include "game/car/EasyCarController.h"
 #include "game/utility/CameraSwitch.h"
 #include "game/utility/Joystick.h"
+#include "game/utility/Pause_Menu.h"
 #include "game/utility/SettingsKeys.h"
 
 #include <string>
@@ -19,24 +20,6 @@ constexpr float kTiltDeadZone = 0.2f;       // g; tilt inside ±0.2 steers nothi
 constexpr float kJoystickSteerGain = 23.0f;  // steer per unit deflection per second
 constexpr float kArrowSteerRate = 25.0f;     // 1/s, arrow-button easing rate
 constexpr float kDefaultTiltGain = 10.0f;    // written back when the stored gain reads 0
-
-// The first component (scene lookup order, switched-off components included) registered under
-// `type`.
-engine::Component* first_component_named(const engine::World& world, std::string_view type) {
-  engine::Component* found = nullptr;
-  for (engine::Object* r : world.roots()) {
-    r->walk(false, [&](const engine::Object& o) {
-      for (const auto& c : o.components())
-        if (!c->destroyed() && c->type_name() == type) {
-          found = c.get();
-          return false;
-        }
-      return true;
-    });
-    if (found) break;
-  }
-  return found;
-}
 
 }  // namespace
 
@@ -155,9 +138,8 @@ void InputSystem::SteerRelease() {
 void InputSystem::Hand_Brake(bool state) { handBrake = state; }
 
 void InputSystem::Pause_Game() {
-  // Reached through the field registry until the pause menu's class is in the tree.
-  if (engine::Component* menu = first_component_named(world(), "Pause_Menu"))
-    engine::TypeRegistry::instance().invoke(*menu, "Pause", {});
+  if (auto* menu = world().find_first<Pause_Menu>())
+    menu->Pause();
   else
     report(kNoPauseMenu, "no Pause_Menu in the scene; pause skipped");
 }

@@ -15,6 +15,7 @@
 #include "game/ai/Car_AI.h"
 #include "game/utility/CameraSwitch.h"
 #include "game/utility/Joystick.h"
+#include "game/utility/Pause_Menu.h"
 #include "game/utility/SettingsKeys.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SteeringWheel.h"
@@ -37,8 +38,10 @@ namespace {
 const char* kRaceHud = R"({"name": "Race", "objects": [
  {"name": "Race Manager", "components": [
    {"type": "InputSystem", "joystick": "Canvas/Joystick", "arrowKeys": "Canvas/Arrows"}]},
+ {"name": "Pause Menu", "components": [{"type": "Pause_Menu", "pauseMenu": "Canvas/Pause Panel", "raceIsStarted": true}]},
  {"name": "Canvas", "layer": "UI", "components": [{"type": "Canvas", "reference_resolution": [800, 600]}],
   "children": [
+   {"name": "Pause Panel", "active": false},
    {"name": "Joystick", "components": [
       {"type": "RectTransform", "anchored_position": [-250, -150], "size_delta": [200, 200]},
       {"type": "Image"},
@@ -348,7 +351,9 @@ TEST_F(InputSystemTest, KeyboardDrivesFromAxesAndKeys) {
   EXPECT_TRUE(race.cameras[1]->active_self());
   EXPECT_FALSE(race.cameras[0]->active_self());
   EXPECT_FALSE(race.hand_brake());
-
+  race.tap_key(KeyCode::Escape);
+  EXPECT_TRUE(race.object("Canvas/Pause Panel")->active_self());
+  EXPECT_EQ(race.env.runtime().time().time_scale(), 0.0f);
 }
 
 TEST_F(InputSystemTest, WithoutControlNothingReachesTheCarAndCameraAndPauseKeysAreDead) {
@@ -356,11 +361,14 @@ TEST_F(InputSystemTest, WithoutControlNothingReachesTheCarAndCameraAndPauseKeysA
   race.frames(2);  // the car is bound; the race has not let the player drive
   race.keys().inject_analog_axis("Vertical", 1.0f);
   race.tap_key(KeyCode::C);
+  race.tap_key(KeyCode::Escape);
   EXPECT_EQ(race.throttle(), 42.0f);
   EXPECT_EQ(race.steer(), 42.0f);
   EXPECT_EQ(race.switcher->current_camera(), 0);
   EXPECT_TRUE(race.cameras[0]->active_self());  // nothing selected yet: the scene's state stands
   EXPECT_FALSE(race.cameras[1]->active_self());
+  EXPECT_FALSE(race.object("Canvas/Pause Panel")->active_self());
+  EXPECT_EQ(race.env.runtime().time().time_scale(), 1.0f);
   // Bound buttons still reach the operations; only the car is gated.
   race.input->Switch_Camera();
   EXPECT_EQ(race.switcher->current_camera(), 1);
