@@ -193,6 +193,11 @@ TEST_P(TrackDataTest, BudgetsAndTheRoadAboveTheLand) {
     }
   EXPECT_EQ(visual_above, 0);
   EXPECT_EQ(collision_above, 0);
+  // The gravel verges lie on the land, not under it.
+  int verge_buried = 0;
+  for (const mesh::Vertex& v : b.verge.vertices())
+    if (b.terrain_height({v.position.x, v.position.z}) > v.position.y + 0.005f) ++verge_buried;
+  EXPECT_EQ(verge_buried, 0);
   // Barriers stand beyond the verge, off the road.
   ASSERT_FALSE(b.data.barrier_paths.empty());
   for (const auto& path : b.data.barrier_paths)

@@ -438,43 +438,53 @@ bool write_track_preview(const TrackDesc& d, const TrackBuild& b, const std::str
   for (std::size_t k = 0; k + 1 < t.stations.size(); ++k)
     img.line(prof(t.stations[k].s, t.stations[k].center.y), prof(t.stations[k + 1].s, t.stations[k + 1].center.y), {1, 1, 1, 1});
 
-  // The start from behind the grid, a little above: land within reach, road, gate, scenery.
+  // Two three-quarter views: the start from behind the grid, and the tightest bend from its
+  // outside. Each shows the land within reach, road, verges, barriers, gate and scenery.
+  auto scene_view = [&](glm::vec3 focus, glm::vec3 look, int x0, int w) {
+    MeshBuilder scene(11);
+    auto near = [&](const MeshBuilder& m, const std::vector<int>& map, float reach) {
+      MeshBuilder crop(m.submesh_count());
+      crop.vertices() = m.vertices();
+      for (int s = 0; s < m.submesh_count(); ++s) {
+        const auto& idx = m.indices(s);
+        for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+          const glm::vec3 p = m.vertices()[idx[i]].position;
+          if (glm::length(glm::vec2(p.x - focus.x, p.z - focus.z)) < reach) crop.triangle(s, idx[i], idx[i + 1], idx[i + 2]);
+        }
+      }
+      scene.append(crop, glm::mat4(1.0f), map);
+    };
+    near(b.terrain, {0}, 120.0f);
+    near(b.road, {1}, 120.0f);
+    near(b.verge, {2}, 120.0f);
+    near(b.barriers, {3}, 120.0f);
+    near(b.gate, {4, 5, 6}, 120.0f);
+    const std::map<std::string, std::vector<int>> kind_map = {{"tree", {7, 8}}, {"rock", {9}}, {"bush", {8}}, {"grass", {10}}};
+    for (const auto& [kind, list] : t.instances)
+      for (const Instance& i : list)
+        if (glm::length(glm::vec2(i.position.x - focus.x, i.position.z - focus.z)) < 100.0f)
+          scene.append(b.instance_meshes.at(kind), translate(i.position) * rotate_y(i.yaw) * scale(glm::vec3(i.scale)), kind_map.at(kind));
+    OrthoView v;
+    v.toward_viewer = glm::normalize(-look + glm::vec3(0.0f, 0.4f, 0.0f));
+    v.right = glm::normalize(glm::cross(v.toward_viewer, glm::vec3(0, 1, 0)));
+    v.up = glm::cross(v.right, v.toward_viewer);
+    v.centre = focus;
+    v.pixels_per_metre = static_cast<float>(w) / 110.0f;
+    render_view(img, x0, map_h + kProfileH, w, kViewH, scene, v,
+                {glm::vec4(base, 1), {0.55f, 0.4f, 0.26f, 1}, {0.6f, 0.57f, 0.5f, 1}, {0.8f, 0.8f, 0.82f, 1}, {0.9f, 0.9f, 0.92f, 1},
+                 {0.1f, 0.3f, 0.8f, 1}, {1.0f, 0.9f, 0.3f, 1}, {0.4f, 0.28f, 0.18f, 1}, {0.15f, 0.35f, 0.1f, 1}, {0.55f, 0.55f, 0.55f, 1},
+                 {0.5f, 0.7f, 0.3f, 1}},
+                false);
+  };
   const Pose& gate = t.start_gate;
   const glm::vec3 fwd(std::sin(glm::radians(gate.yaw)), 0.0f, std::cos(glm::radians(gate.yaw)));
-  MeshBuilder scene(11);
-  auto near_gate = [&](const MeshBuilder& m, const std::vector<int>& map, float reach) {
-    MeshBuilder crop(m.submesh_count());
-    crop.vertices() = m.vertices();
-    for (int s = 0; s < m.submesh_count(); ++s) {
-      const auto& idx = m.indices(s);
-      for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        const glm::vec3 p = m.vertices()[idx[i]].position;
-        if (glm::length(glm::vec2(p.x - gate.position.x, p.z - gate.position.z)) < reach) crop.triangle(s, idx[i], idx[i + 1], idx[i + 2]);
-      }
-    }
-    scene.append(crop, glm::mat4(1.0f), map);
-  };
-  near_gate(b.terrain, {0}, 140.0f);
-  near_gate(b.road, {1}, 140.0f);
-  near_gate(b.verge, {2}, 140.0f);
-  near_gate(b.barriers, {3}, 140.0f);
-  near_gate(b.gate, {4, 5, 6}, 140.0f);
-  const std::map<std::string, std::vector<int>> kind_map = {{"tree", {7, 8}}, {"rock", {9}}, {"bush", {8}}, {"grass", {10}}};
-  for (const auto& [kind, list] : t.instances)
-    for (const Instance& i : list)
-      if (glm::length(glm::vec2(i.position.x - gate.position.x, i.position.z - gate.position.z)) < 110.0f)
-        scene.append(b.instance_meshes.at(kind), translate(i.position) * rotate_y(i.yaw) * scale(glm::vec3(i.scale)), kind_map.at(kind));
-  OrthoView v;
-  v.toward_viewer = glm::normalize(-fwd + glm::vec3(0.0f, 0.55f, 0.0f));
-  v.right = glm::normalize(glm::cross(v.toward_viewer, glm::vec3(0, 1, 0)));
-  v.up = glm::cross(v.right, v.toward_viewer);
-  v.centre = gate.position + fwd * 25.0f;
-  v.pixels_per_metre = static_cast<float>(kMapW) / 170.0f;
-  render_view(img, 0, map_h + kProfileH, kMapW, kViewH, scene, v,
-              {glm::vec4(base, 1), {0.55f, 0.4f, 0.26f, 1}, {0.6f, 0.57f, 0.5f, 1}, {0.8f, 0.8f, 0.82f, 1}, {0.9f, 0.9f, 0.92f, 1},
-               {0.1f, 0.3f, 0.8f, 1}, {1.0f, 0.9f, 0.3f, 1}, {0.4f, 0.28f, 0.18f, 1}, {0.15f, 0.35f, 0.1f, 1}, {0.55f, 0.55f, 0.55f, 1},
-               {0.5f, 0.7f, 0.3f, 1}},
-              false);
+  scene_view(gate.position + fwd * 20.0f, fwd, 0, kMapW / 2);
+  const Station* tight = &t.stations.front();
+  for (const Station& s : t.stations)
+    if (std::fabs(s.curvature) > std::fabs(tight->curvature)) tight = &s;
+  // Looking across the bend toward its inside, from the outside where the barrier stands.
+  const glm::vec3 inward = tight->right * (tight->curvature > 0.0f ? 1.0f : -1.0f);
+  scene_view(tight->center, inward, kMapW / 2, kMapW / 2);
   return img.write_png(path, error);
 }
 
