@@ -121,7 +121,9 @@ TEST_F(OffroadRun, DemoSceneReportShowsTheLoopInputAndStore) {
   std::string script = write("boost.txt", "@0 press space\n1.02s release space\n");
   std::string report = (dir / "out.json").string();
   std::vector<std::string> args = base();
-  for (const char* a : {"--scene", "Demo", "--frames", "300", "--dt", "0.02", "--seed", "7"}) args.push_back(a);
+  // Simulation only: drawing is the screenshot test's subject.
+  for (const char* a : {"--scene", "Demo", "--frames", "300", "--dt", "0.02", "--seed", "7", "--no-render"})
+    args.push_back(a);
   args.insert(args.end(), {"--input", script, "--report", report});
   Outcome r = run(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -158,7 +160,7 @@ TEST_F(OffroadRun, DemoSceneReportShowsTheLoopInputAndStore) {
   // The store outlives the process: a run of no frames reports what the first one wrote.
   std::string second = (dir / "again.json").string();
   args = base();
-  args.insert(args.end(), {"--scene", "Demo", "--frames", "0", "--report", second});
+  args.insert(args.end(), {"--scene", "Demo", "--frames", "0", "--no-render", "--report", second});
   Outcome again = run(args);
   ASSERT_EQ(again.exit_code, 0) << again.err;
   nlohmann::json k = nlohmann::json::parse(slurp(second));
