@@ -46,10 +46,9 @@ void Race_Manager::Update_Position(int racerID, const std::string& totalPoints) 
 }
 
 void Race_Manager::Finish_Race() {
-  const std::string player = playerPosition ? playerPosition->RacerName : std::string();
   int place = 3;
   for (int k = 0; k < 3; ++k)
-    if (size_t(k) < sortedPositions.size() && sortedPositions[size_t(k)]->Name == player) {
+    if (size_t(k) < sortedPositions.size() && sortedPositions[size_t(k)]->Name == playerName) {
       place = k;
       break;
     }
@@ -65,8 +64,10 @@ void Race_Manager::reflect(engine::TypeBuilder<Race_Manager>& t) {
   t.field("showLocalPosition", &Race_Manager::showLocalPosition);
   t.field("timeScale", &Race_Manager::timeScale);
   t.field("totalLaps", &Race_Manager::totalLaps);
+  t.field("positionUI", &Race_Manager::positionUI);
   t.field("carPositions", &Race_Manager::carPositions);
   t.field("playerPosition", &Race_Manager::playerPosition);
+  t.field("playerName", &Race_Manager::playerName);
 }
 
 }  // namespace Quenlar
