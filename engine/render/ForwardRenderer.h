@@ -28,8 +28,8 @@
 // frame after every camera, onto the output.
 //
 // The renderer's features come from the current pipeline asset's renderer asset; a change of
-// quality level or of that asset disposes the old features and creates the new ones before the
-// next camera.
+// quality level or of that asset disposes the old features and creates the new ones at the
+// start of the next frame.
 //
 // Per-camera globals: "_MatrixV", "_MatrixP", "_MatrixVP", "_MatrixInvVP", "_MatrixInvV",
 // "_NonJitteredMatrixVP", "_PrevMatrixVP", "_WorldSpaceCameraPos" (pos, 0), "_ScreenSize"

@@ -1,9 +1,10 @@
 #pragma once
 // Render features and the renderer asset that lists them.
 //
-// A feature owns its passes and materials. The renderer calls create() when it builds the
-// renderer (the first frame, a quality-level or pipeline-asset change, and after the feature's
-// active flag was toggled) on every feature, active or not, so create() must cope with running
+// A feature owns its passes and materials. The renderer calls create() at the start of a frame
+// when it builds the renderer (the first frame, a quality-level or pipeline-asset change) on
+// every feature, active or not, and on a single feature whose active flag was toggled or that
+// was added to an asset in use, so create() must cope with running
 // several times on the same object. Per camera it calls add_render_passes on the active
 // features in list order; dispose() runs before a rebuild and when the renderer goes.
 //
@@ -36,7 +37,7 @@ class RenderFeature {
   // The display name.
   const std::string& name() const { return name_; }
   bool is_active() const { return active_; }
-  // A change makes the renderer call create() again before the next camera.
+  // A change makes the renderer call create() again at the start of the next frame.
   void set_active(bool active);
 
   virtual void create() = 0;
@@ -63,7 +64,7 @@ class RendererAsset {
   RendererAsset(const RendererAsset&) = delete;
   RendererAsset& operator=(const RendererAsset&) = delete;
 
-  // Appends a feature; on an asset in use it is created before the next camera. A second
+  // Appends a feature; on an asset in use it is created at the start of the next frame. A second
   // feature of the same type is refused: logged, null returned.
   RenderFeature* add_feature(std::unique_ptr<RenderFeature> feature);
   template <class T, class... A> T* add_feature(A&&... args) {

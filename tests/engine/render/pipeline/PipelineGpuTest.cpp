@@ -362,7 +362,7 @@ TEST_F(PipelineTest, FeaturesAreOneOfATypeActiveOnesAddPassesAndTogglingRecreate
   f->log.calls.clear();
   frame();
   EXPECT_TRUE(f->log.calls.empty()) << "an inactive feature adds nothing";
-  EXPECT_EQ(f->creates, 2) << "toggling re-creates before the next camera";
+  EXPECT_EQ(f->creates, 2) << "toggling re-creates at the start of the next frame";
 }
 
 // --- recording paths -------------------------------------------------------------------------------
