@@ -95,6 +95,8 @@ GLenum gl_blend_factor(BlendFactor f) {
     case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
     case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
     case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::Src1Color: return GL_SRC1_COLOR;
+    case BlendFactor::OneMinusSrc1Color: return GL_ONE_MINUS_SRC1_COLOR;
   }
   return GL_ONE;
 }
@@ -1128,6 +1130,9 @@ void GpuDevice::set_render_state(const RenderState& s) {
       glBlendEquationSeparate(gl_blend_op(s.blend.op_color), gl_blend_op(s.blend.op_alpha));
     } else {
       glDisable(GL_BLEND);
+      // Blend factors of a second colour source count against the draw-buffer limit even with
+      // blending off (a later draw into several targets then fails), so drop them too.
+      glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
     }
   }
   if (all || s.depth_test != o.depth_test) {

@@ -127,6 +127,10 @@ enum class BlendFactor : std::uint8_t {
   OneMinusDstAlpha = 8,
   SrcAlphaSaturate = 9,
   OneMinusSrcAlpha = 10,
+  // The fragment shader's second output of the same attachment (dual-source blending,
+  // "layout(location = 0, index = 1)"): a per-channel factor a pass writes beside its colour.
+  Src1Color = 11,
+  OneMinusSrc1Color = 12,
 };
 enum class BlendOp : std::uint8_t { Add = 0, Subtract = 1, ReverseSubtract = 2, Min = 3, Max = 4 };
 // Disabled = no depth test at all (depth is not written either).

@@ -63,6 +63,8 @@ bool parse_blend_factor(std::string_view s, BlendFactor* f) {
       {"oneminusdstalpha", BlendFactor::OneMinusDstAlpha},
       {"srcalphasaturate", BlendFactor::SrcAlphaSaturate},
       {"oneminussrcalpha", BlendFactor::OneMinusSrcAlpha},
+      {"src1color", BlendFactor::Src1Color},
+      {"oneminussrc1color", BlendFactor::OneMinusSrc1Color},
   };
   std::string l = lower(s);
   l.erase(std::remove(l.begin(), l.end(), '_'), l.end());
@@ -122,7 +124,7 @@ RenderState RenderStateTemplate::resolve(const std::function<std::optional<float
     if (prop < 0) return;
     if (auto v = lookup(prop)) {
       const int i = static_cast<int>(*v);
-      if (i >= 0 && i <= static_cast<int>(BlendFactor::OneMinusSrcAlpha)) *out = static_cast<BlendFactor>(i);
+      if (i >= 0 && i <= static_cast<int>(BlendFactor::OneMinusSrc1Color)) *out = static_cast<BlendFactor>(i);
     }
   };
   factor(src_color_property, &s.blend.src_color);

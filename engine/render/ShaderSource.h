@@ -16,7 +16,8 @@
 //   @pass Forward                        pass 0; its name is its first tag
 //   @tags Lit                            more tags for the pass
 //   @keywords _ _MAIN_LIGHT_SHADOWS      sets declared inside a pass belong to that pass only
-//   @blend SrcAlpha OneMinusSrcAlpha     off | src dst | src dst src_alpha dst_alpha
+//   @blend SrcAlpha OneMinusSrcAlpha     off | src dst | src dst src_alpha dst_alpha (Src1Color and
+//                                        OneMinusSrc1Color name the second output, index 1)
 //   @blend_op add                        add subtract reverse_subtract min max (colour [alpha])
 //   @depth_test less_equal               off never less equal less_equal greater not_equal
 //                                        greater_equal always

@@ -8,7 +8,17 @@ namespace engine::render {
 
 Texture::~Texture() {
   // Handles of a device that is gone match nothing, so this is safe after a device change.
+  if (!owns_) return;
   if (GpuDevice* d = GpuDevice::current()) d->release(handle_);
+}
+
+std::shared_ptr<Texture> Texture::view(TextureHandle handle, const TextureDesc& desc) {
+  std::shared_ptr<Texture> t(new Texture());
+  t->handle_ = handle;
+  t->desc_ = desc;
+  t->owns_ = false;
+  t->set_name(desc.name);
+  return t;
 }
 
 std::shared_ptr<Texture> Texture::create(GpuDevice& device, const TextureDesc& desc) {

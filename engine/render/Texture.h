@@ -22,6 +22,10 @@ class Texture : public engine::Asset {
 
   // Null (logged with desc.name) when the device refuses the description.
   static std::shared_ptr<Texture> create(GpuDevice& device, const TextureDesc& desc);
+  // An asset naming a texture someone else owns (a render target published as the scene's
+  // reflection): it never releases the texture, and a released texture reads as none through it.
+  static std::shared_ptr<Texture> view(TextureHandle handle, const TextureDesc& desc);
+  bool owns_texture() const { return owns_; }
   // A 2D texture from RGBA8 rows (bottom row first); mips are generated when desc asks for them.
   static std::shared_ptr<Texture> from_rgba8(GpuDevice& device, TextureDesc desc, std::span<const std::uint8_t> rgba);
   // A 2D texture from float colours (row-major, bottom row first), e.g. an RGBA16F gradient lookup.
@@ -40,6 +44,7 @@ class Texture : public engine::Asset {
   Texture() = default;
   TextureHandle handle_;
   TextureDesc desc_;
+  bool owns_ = true;
 };
 
 }  // namespace engine::render

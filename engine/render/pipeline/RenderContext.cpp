@@ -52,7 +52,9 @@ PropertySheet object_sheet(const Mat4& m) {
 
 }  // namespace
 
-RenderContext::RenderContext(GpuDevice& device) : device_(device) {}
+RenderContext::RenderContext(GpuDevice& device) : device_(&device) {}
+
+RenderContext::RenderContext() = default;
 
 RenderContext::~RenderContext() {
   for (auto& [id, h] : temporaries_) h.release();
@@ -68,6 +70,10 @@ void RenderContext::end_camera() {
 }
 
 void RenderContext::execute(CommandBuffer& cmd) {
+  if (!device_) {
+    for (const Command& c : cmd.commands()) execute_command(c);
+    return;
+  }
   const int samples_before = open_samples_;
   for (const Command& c : cmd.commands()) execute_command(c);
   // A scope left open would swallow every later debug group of the frame.
@@ -75,7 +81,7 @@ void RenderContext::execute(CommandBuffer& cmd) {
     log::once("cmd-open-sample-" + cmd.name(), LogLevel::Warning,
               "Command buffer '" + cmd.name() + "' left a profiling scope open; it was closed");
     while (open_samples_ > samples_before) {
-      device_.pop_debug_group();
+      device_->pop_debug_group();
       --open_samples_;
     }
   }
@@ -83,12 +89,16 @@ void RenderContext::execute(CommandBuffer& cmd) {
 }
 
 void RenderContext::leave_target() {
-  if (color_dont_care_ || depth_dont_care_) device_.invalidate_bound(color_dont_care_, depth_dont_care_);
+  if (color_dont_care_ || depth_dont_care_) device_->invalidate_bound(color_dont_care_, depth_dont_care_);
   color_dont_care_ = depth_dont_care_ = false;
 }
 
 void RenderContext::bind_target(const FramebufferDesc& target, LoadAction color_load, StoreAction color_store,
                                 LoadAction depth_load, StoreAction depth_store) {
+  if (!device_) {
+    recorded_.push_back(cmd::SetRenderTarget{target, color_load, color_store, depth_load, depth_store});
+    return;
+  }
   leave_target();
   flush_mips_except(&target);
   if (!has_attachments(target)) {
@@ -96,13 +106,13 @@ void RenderContext::bind_target(const FramebufferDesc& target, LoadAction color_
               "RenderContext: a render target with no live attachment was bound; drawing goes nowhere");
     return;
   }
-  if (!device_.bind_render_targets(target)) return;
+  if (!device_->bind_render_targets(target)) return;
   std::uint8_t clear = ClearNone;
   bool any_color = false;
   for (const Attachment& a : target.colors) any_color = any_color || a.texture.is_set();
   if (any_color && color_load == LoadAction::Clear) clear |= ClearColor;
   if (target.depth.texture.is_set() && depth_load == LoadAction::Clear) clear |= ClearDepth;
-  if (clear) device_.clear(clear, {0, 0, 0, 0}, 1.0f);
+  if (clear) device_->clear(clear, {0, 0, 0, 0}, 1.0f);
   color_dont_care_ = any_color && color_store == StoreAction::DontCare;
   depth_dont_care_ = target.depth.texture.is_set() && depth_store == StoreAction::DontCare;
   // Drawing into mip 0 of an auto-mip target makes its chain stale.
@@ -115,8 +125,9 @@ void RenderContext::bind_target(const FramebufferDesc& target, LoadAction color_
 }
 
 void RenderContext::flush_mips() {
+  if (!device_) return;
   for (TextureHandle t : pending_mips_)
-    if (device_.is_alive(t)) device_.generate_mips(t);
+    if (device_->is_alive(t)) device_->generate_mips(t);
   pending_mips_.clear();
 }
 
@@ -126,7 +137,7 @@ void RenderContext::flush_mips_except(const FramebufferDesc* keep) {
       ++it;
       continue;
     }
-    if (device_.is_alive(*it)) device_.generate_mips(*it);
+    if (device_->is_alive(*it)) device_->generate_mips(*it);
     it = pending_mips_.erase(it);
   }
 }
@@ -134,16 +145,16 @@ void RenderContext::flush_mips_except(const FramebufferDesc* keep) {
 void RenderContext::flush_mips_of(TextureHandle t) {
   auto it = std::find(pending_mips_.begin(), pending_mips_.end(), t);
   if (it == pending_mips_.end()) return;
-  if (device_.is_alive(t)) device_.generate_mips(t);
+  if (device_->is_alive(t)) device_->generate_mips(t);
   pending_mips_.erase(it);
 }
 
 void RenderContext::blit(const cmd::Blit& b) {
   TextureHandle source = b.source;
-  const FramebufferDesc* bound = device_.bound_target_desc();
+  const FramebufferDesc* bound = device_->bound_target_desc();
   if (bound && attached(*bound, source)) {
-    const TextureDesc* d = device_.texture_desc(source);
-    source = device_.default_texture(d ? d->dimension : TextureDimension::Tex2D);
+    const TextureDesc* d = device_->texture_desc(source);
+    source = device_->default_texture(d ? d->dimension : TextureDimension::Tex2D);
     ++dummy_source_blits_;
   } else {
     flush_mips_of(source);
@@ -154,7 +165,7 @@ void RenderContext::blit(const cmd::Blit& b) {
   if (b.material.assigned()) {
     Material* m = b.material.get();
     if (!m) return;  // destroyed since recording
-    if (m->bind(device_, b.pass, &sheet)) device_.draw_procedural(PrimitiveTopology::Triangles, 3);
+    if (m->bind(*device_, b.pass, &sheet)) device_->draw_procedural(PrimitiveTopology::Triangles, 3);
     return;
   }
   if (!blit_shader_) blit_shader_ = Shader::find("Hidden/Blit");
@@ -169,17 +180,21 @@ void RenderContext::blit(const cmd::Blit& b) {
   const int pass = blit_shader_->find_pass(color || !bound ? "CopyPoint" : "CopyDepth");
   Shader::BindOptions o;
   o.per_draw = &sheet;
-  if (blit_shader_->bind(device_, pass, o)) device_.draw_procedural(PrimitiveTopology::Triangles, 3);
+  if (blit_shader_->bind(*device_, pass, o)) device_->draw_procedural(PrimitiveTopology::Triangles, 3);
 }
 
 void RenderContext::execute_command(const Command& c) {
+  if (!device_) {
+    record(c);
+    return;
+  }
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, cmd::SetRenderTarget>) {
           bind_target(x.target, x.color_load, x.color_store, x.depth_load, x.depth_store);
         } else if constexpr (std::is_same_v<T, cmd::ClearRenderTarget>) {
-          device_.clear(x.flags, x.color, x.depth);
+          device_->clear(x.flags, x.color, x.depth);
         } else if constexpr (std::is_same_v<T, cmd::SetGlobal>) {
           if (const TextureHandle* t = std::get_if<TextureHandle>(&x.value)) ShaderGlobals::set_texture(x.id, *t);
           else ShaderGlobals::set_value(x.id, x.value);
@@ -194,24 +209,24 @@ void RenderContext::execute_command(const Command& c) {
           Material* m = x.material.get();
           if (!mesh || !m) return;
           const PropertySheet sheet = object_sheet(x.matrix);
-          if (m->bind(device_, x.pass, &sheet)) mesh->draw(device_, x.submesh);
+          if (m->bind(*device_, x.pass, &sheet)) mesh->draw(*device_, x.submesh);
         } else if constexpr (std::is_same_v<T, cmd::DrawProcedural>) {
           Material* m = x.material.get();
           if (!m) return;
           const PropertySheet sheet = object_sheet(x.matrix);
-          if (m->bind(device_, x.pass, &sheet)) device_.draw_procedural(x.topology, x.vertex_count, x.instances);
+          if (m->bind(*device_, x.pass, &sheet)) device_->draw_procedural(x.topology, x.vertex_count, x.instances);
         } else if constexpr (std::is_same_v<T, cmd::DrawRendererList>) {
-          if (renderer_) renderer_->draw_renderer_list(device_, x.list);
+          if (renderer_) renderer_->draw_renderer_list(*device_, x.list);
           else
             log::once("cmd-list-no-renderer", LogLevel::Warning,
                       "RenderContext: a renderer list was drawn outside a camera; skipped");
         } else if constexpr (std::is_same_v<T, cmd::CopyTexture>) {
           flush_mips_of(x.source);
-          device_.copy_texture(x.source, x.destination);
+          device_->copy_texture(x.source, x.destination);
         } else if constexpr (std::is_same_v<T, cmd::Blit>) {
           blit(x);
         } else if constexpr (std::is_same_v<T, cmd::BeginSample>) {
-          device_.push_debug_group(x.name);
+          device_->push_debug_group(x.name);
           ++open_samples_;
         } else if constexpr (std::is_same_v<T, cmd::EndSample>) {
           if (open_samples_ <= 0) {
@@ -219,10 +234,10 @@ void RenderContext::execute_command(const Command& c) {
                       "RenderContext: profiling scope '" + x.name + "' ended without beginning; ignored");
             return;
           }
-          device_.pop_debug_group();
+          device_->pop_debug_group();
           --open_samples_;
         } else if constexpr (std::is_same_v<T, cmd::GenerateMips>) {
-          if (device_.is_alive(x.texture)) device_.generate_mips(x.texture);
+          if (device_->is_alive(x.texture)) device_->generate_mips(x.texture);
         } else if constexpr (std::is_same_v<T, cmd::GetTemporary>) {
           RTHandle& h = temporaries_[x.id];
           reallocate_if_needed(h, x.desc, x.filter, WrapMode::Clamp, 1.0f, 0.0f, shader_property_name(x.id));
@@ -232,6 +247,29 @@ void RenderContext::execute_command(const Command& c) {
           if (it == temporaries_.end()) return;
           it->second.release();
           temporaries_.erase(it);
+        }
+      },
+      c);
+}
+
+void RenderContext::record(const Command& c) {
+  if (const auto* t = std::get_if<cmd::SetRenderTarget>(&c)) {
+    bind_target(t->target, t->color_load, t->color_store, t->depth_load, t->depth_store);
+    return;
+  }
+  recorded_.push_back(c);
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, cmd::SetGlobal>) {
+          if (const TextureHandle* t = std::get_if<TextureHandle>(&x.value)) ShaderGlobals::set_texture(x.id, *t);
+          else ShaderGlobals::set_value(x.id, x.value);
+        } else if constexpr (std::is_same_v<T, cmd::SetKeyword>) {
+          ShaderGlobals::set_keyword(x.keyword, x.enabled);
+        } else if constexpr (std::is_same_v<T, cmd::SetViewMatrix>) {
+          set_view_globals(x.view);
+        } else if constexpr (std::is_same_v<T, cmd::SetViewProjection>) {
+          set_view_projection_globals(x.view, x.projection);
         }
       },
       c);

@@ -10,6 +10,11 @@
 //  - store actions: leaving a target whose store action was DontCare invalidates it.
 // Temporary targets (get_temporary_rt) live in the context until released by id or until the
 // camera ends; releasing an id that names no temporary does nothing.
+//
+// A context made without a device records instead of drawing: every command it is given, and
+// every target bound through bind_target, is appended to recorded() in order, and the commands
+// that change process-wide state (globals, keywords, view matrices) are applied as on a device.
+// Pass and feature tests run whole frames through it without a GPU and compare the logs.
 
 #include <cstdint>
 #include <memory>
@@ -29,11 +34,18 @@ class Shader;
 class RenderContext {
  public:
   explicit RenderContext(GpuDevice& device);
+  // The recording context (no device).
+  RenderContext();
   ~RenderContext();
   RenderContext(const RenderContext&) = delete;
   RenderContext& operator=(const RenderContext&) = delete;
 
-  GpuDevice& device() { return device_; }
+  // The device; only valid when has_device().
+  GpuDevice& device() { return *device_; }
+  bool has_device() const { return device_ != nullptr; }
+  // Recording context: everything executed or bound so far, in order.
+  const std::vector<Command>& recorded() const { return recorded_; }
+  void clear_recorded() { recorded_.clear(); }
   // The renderer whose visible renderers the renderer lists draw; set per camera.
   void begin_camera(ScriptableRenderer* renderer);
   // Frees the temporaries and finishes pending mips.
@@ -57,8 +69,10 @@ class RenderContext {
   void flush_mips_except(const FramebufferDesc* keep);
   void flush_mips_of(TextureHandle t);
   void blit(const cmd::Blit& b);
+  void record(const Command& c);
 
-  GpuDevice& device_;
+  GpuDevice* device_ = nullptr;
+  std::vector<Command> recorded_;
   ScriptableRenderer* renderer_ = nullptr;
   std::shared_ptr<Shader> blit_shader_;
   std::vector<TextureHandle> pending_mips_;

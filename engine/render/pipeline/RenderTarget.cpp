@@ -13,7 +13,19 @@ std::unordered_set<TextureHandle>& auto_mip_textures() {
   static std::unordered_set<TextureHandle> s;
   return s;
 }
+// Placeholder textures of the device-less mode, and whether that mode is on.
+struct NullTargets {
+  bool on = false;
+  std::uint32_t next_index = 1;
+  std::unordered_set<TextureHandle> live;
+};
+NullTargets& null_targets() {
+  static NullTargets n;
+  return n;
+}
 }  // namespace
+
+void set_null_render_targets(bool on) { null_targets().on = on; }
 
 bool is_auto_mip_texture(TextureHandle t) { return auto_mip_textures().count(t) != 0; }
 
@@ -92,14 +104,16 @@ RTHandle RTHandle::external(TextureHandle texture, const RenderTargetDesc& desc,
 TextureHandle RTHandle::texture() const { return released_ ? TextureHandle{} : texture_; }
 
 bool RTHandle::allocated() const {
-  const GpuDevice* device = GpuDevice::current();
-  return !released_ && device && device->is_alive(texture_);
+  if (released_) return false;
+  if (const GpuDevice* device = GpuDevice::current()) return device->is_alive(texture_);
+  return null_targets().live.count(texture_) != 0;
 }
 
 void RTHandle::release() {
   if (!texture_.is_set() && !released_) return;
   if (!external_) {
     auto_mip_textures().erase(texture_);
+    null_targets().live.erase(texture_);
     if (GpuDevice* device = GpuDevice::current()) device->release(texture_);
   }
   texture_ = {};
@@ -120,6 +134,18 @@ bool reallocate_if_needed(RTHandle& h, const RenderTargetDesc& desc, FilterMode 
   sampler.mip_bias = mip_bias;
   if (!needs_reallocation(h, desc, sampler, name)) return false;
   GpuDevice* device = GpuDevice::current();
+  if (!device && null_targets().on) {
+    h.release();
+    h = RTHandle();
+    h.desc_ = desc;
+    h.sampler_ = sampler;
+    h.name_ = std::string(name);
+    NullTargets& n = null_targets();
+    h.texture_ = TextureHandle{n.next_index++, next_handle_generation()};
+    n.live.insert(h.texture_);
+    if (desc.use_mips && desc.auto_generate_mips) auto_mip_textures().insert(h.texture_);
+    return true;
+  }
   if (!device) {
     log::once("rt-no-device", LogLevel::Error,
               "reallocate_if_needed: no GPU device; render target '" + std::string(name) + "' not allocated");

@@ -94,6 +94,12 @@ class RTHandle {
 // chain after drawing into it).
 bool is_auto_mip_texture(TextureHandle texture);
 
+// Tests without a GPU: while on and no device is current, reallocate_if_needed hands out
+// placeholder textures (a fresh handle each time, no GL object) that count as allocated until
+// released, so pass logic that depends on allocation, descriptions and identity hashes runs as
+// it would on a device. Off by default: without a device allocation then fails as documented.
+void set_null_render_targets(bool on);
+
 // Whether `handle` must be (re)allocated for this request: missing, released or dead, or a
 // different description, sampling or name.
 bool needs_reallocation(const RTHandle& handle, const RenderTargetDesc& desc, const SamplerDesc& sampler,
