@@ -24,9 +24,13 @@
 #include "game/utility/Joystick.h"
 #include "game/utility/Load_Settings.h"
 #include "game/utility/MainUtility.h"
+#include "game/utility/Nitro.h"
+#include "game/utility/Nitro_Feature.h"
 #include "game/utility/Pause_Menu.h"
+#include "game/utility/Racer_Nitro.h"
 #include "game/utility/SettingsMenu.h"
 #include "game/utility/ShadowProjector_Settings.h"
+#include "game/utility/Screen_Mud.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SmoothFollow.h"
 #include "game/utility/SmoothFollow2.h"
@@ -69,6 +73,10 @@ void register_game_types() {
   engine::register_component<Quenlar::Start_Neons>("Start_Neons");
   engine::register_component<Quenlar::Pause_Menu>("Pause_Menu");
   engine::register_component<Quenlar::Start_Finish_UI>("Start_Finish_UI");
+  engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
+  engine::register_component<Quenlar::Nitro_Feature>("Nitro_Feature");
+  engine::register_component<Quenlar::Racer_Nitro>("Racer_Nitro");
+  engine::register_component<Quenlar::Nitro>("Nitro");
   engine::register_component<Quenlar::SettingsMenu>("SettingsMenu");
   engine::register_component<Quenlar::FPSCounter>("FPSCounter");
   engine::register_component<Quenlar::Load_Settings>("Load_Settings");
