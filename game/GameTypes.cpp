@@ -10,6 +10,7 @@
 #include "game/ai/Random_Car_Speed.h"
 #include "game/ai/Waypoint_System.h"
 #include "game/car/Axle.h"
+#include "game/car/CollisionEffects.h"
 #include "game/car/EasyCarAudio.h"
 #include "game/car/EasyCarController.h"
 #include "game/car/WheelSkidmarks.h"
@@ -28,6 +29,7 @@
 #include "game/utility/Nitro_Feature.h"
 #include "game/utility/Pause_Menu.h"
 #include "game/utility/Racer_Nitro.h"
+#include "game/utility/Screen_Mud.h"
 #include "game/utility/SettingsMenu.h"
 #include "game/utility/ShadowProjector_Settings.h"
 #include "game/utility/Screen_Mud.h"
@@ -64,6 +66,8 @@ void register_game_types() {
   engine::register_component<Quenlar::Waypoint_System>("Waypoint_System");
   engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
+  engine::register_component<Quenlar::CollisionEffects>("CollisionEffects");
+  engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
   engine::register_component<Quenlar::Race_Manager>("Race_Manager");
   engine::register_component<Quenlar::Car_Position>("Car_Position");
   engine::register_component<Quenlar::Checkpoint_Manager>("Checkpoint_Manager");

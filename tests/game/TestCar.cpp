@@ -21,7 +21,7 @@ namespace testcar {
 
 using engine::Vec3;
 
-CarRuntime::CarRuntime() {
+CarRuntime::CarRuntime(engine::AudioMode audio) {
   engine::register_engine_types();
   game::register_game_types();
   engine::physics::reset_settings();
@@ -35,7 +35,7 @@ CarRuntime::CarRuntime() {
   }
   runtime_ = std::make_unique<engine::Runtime>();
   engine::EngineSetup setup;
-  setup.audio = engine::AudioMode::None;
+  setup.audio = audio;
   engine::install_engine_subsystems(*runtime_, setup);
 }
 

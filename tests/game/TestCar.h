@@ -16,6 +16,7 @@
 // with its ray position under the chassis. Resting on the ground its root sits about 8 cm below
 // the ground's top.
 
+#include "engine/app/EngineSetup.h"
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "game/car/EasyCarController.h"
@@ -53,7 +54,8 @@ namespace testcar {
 // store comes back afterwards).
 class CarRuntime {
  public:
-  CarRuntime();
+  // Loopback audio lets a test mix and measure what the cars play.
+  explicit CarRuntime(engine::AudioMode audio = engine::AudioMode::None);
   ~CarRuntime();
   CarRuntime(const CarRuntime&) = delete;
   CarRuntime& operator=(const CarRuntime&) = delete;

@@ -141,8 +141,10 @@ TEST_F(CarSetup, BrokenTemplatesLogOneErrorNamingTheFieldAndKeepRunning) {
       {"rayPosition", [](TestCar& t) { t.ai->rayPosition = nullptr; }},
       {"vehicleAudio", [](TestCar& t) { t.root->world().destroy(t.audio); }},
       {"vehicleAudio.engineSource", [](TestCar& t) { t.audio->engineSource = nullptr; }},
-      {"vehicleAudio.shakeUtility", [](TestCar& t) { t.audio->shakeUtility = nullptr; }},
-      {"vehicleAudio.checkWheel", [](TestCar& t) { t.audio->checkWheel.assign(2, true); }},
+      // The audio finds the scene's shake and makes one flag per wheel at its start, so these break
+      // the scene (no camera) and the smoke list (more entries than flags).
+      {"vehicleAudio.shakeUtility", [](TestCar&) {}, false},
+      {"vehicleAudio.checkWheel", [](TestCar& t) { t.controller->smoke.push_back(t.controller->smoke[0]); }},
       {"smoke", [](TestCar& t) { t.controller->smoke.push_back(t.controller->smoke[0]); }},
       {"smoke", [](TestCar& t) { t.controller->smoke[1] = nullptr; }},
       {"brakeLights", [](TestCar& t) { t.controller->brakeLights[0] = nullptr; }},

@@ -272,6 +272,7 @@ TEST_F(PhysicsStep, ClutchFullThrottleBouncesTheRevsAndShakesOtherwiseFollowsThr
 TEST_F(PhysicsStep, NitroRevsToTheTopAndKeepsAnUpShiftPowerCut) {
   TestCar car = floating();
   EasyCarController& c = *car.controller;
+  car.audio->set_enabled(false);  // its per-frame pitch is the second writer; this checks the revs step
   car.engine_source->set_pitch(1.0f);
   for (int i = 0; i < 5 && !c.changingGearUP; ++i) hold(car, 22.0f, 1);
   ASSERT_TRUE(c.changingGearUP);
