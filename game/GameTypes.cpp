@@ -32,7 +32,6 @@
 #include "game/utility/Screen_Mud.h"
 #include "game/utility/SettingsMenu.h"
 #include "game/utility/ShadowProjector_Settings.h"
-#include "game/utility/Screen_Mud.h"
 #include "game/utility/Shake_Utility.h"
 #include "game/utility/SmoothFollow.h"
 #include "game/utility/SmoothFollow2.h"
@@ -67,7 +66,6 @@ void register_game_types() {
   engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
   engine::register_component<Quenlar::CollisionEffects>("CollisionEffects");
-  engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
   engine::register_component<Quenlar::Race_Manager>("Race_Manager");
   engine::register_component<Quenlar::Car_Position>("Car_Position");
   engine::register_component<Quenlar::Checkpoint_Manager>("Checkpoint_Manager");
