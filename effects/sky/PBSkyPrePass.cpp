@@ -3,6 +3,7 @@
 
 #include "effects/sky/PBSkyPrePass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -201,7 +202,11 @@ void PhysicallyBasedSkyQorv::PBSkyPrePass::UpdateMaterialProperties(const Light*
   const float Ow = sky.GetOzoneLayerWidth();
 
   m.set_float(id.atmosphericDepth, H);                                              // 1
-  ShaderGlobals::set_float(id.rcpAtmosphericDepth, 1.0f / H);                       // 2
+  if (!(H >= PhysicallyBasedSky::kMinimumLength))
+    engine::log::once("sky-prepass-zero-depth", engine::LogLevel::Warning,
+                      "PBSkyPrePass: the atmosphere is " + std::to_string(H) + " m deep; its reciprocal uses " +
+                          std::to_string(PhysicallyBasedSky::kMinimumLength) + " m");
+  ShaderGlobals::set_float(id.rcpAtmosphericDepth, 1.0f / std::max(H, PhysicallyBasedSky::kMinimumLength));  // 2
   ShaderGlobals::set_float(id.atmosphericRadius, R + H);                            // 3
   ShaderGlobals::set_float(id.aerosolAnisotropy, g);                                // 4
   ShaderGlobals::set_float(id.aerosolPhasePartConstant, PhysicallyBasedSky::CornetteShanksPhasePartConstant(g));  // 5
