@@ -28,6 +28,7 @@
 #include "game/utility/Nitro.h"
 #include "game/utility/Nitro_Feature.h"
 #include "game/utility/Pause_Menu.h"
+#include "game/utility/RPM.h"
 #include "game/utility/Racer_Nitro.h"
 #include "game/utility/Screen_Mud.h"
 #include "game/utility/SettingsMenu.h"
@@ -39,6 +40,8 @@
 #include "game/utility/Start_Finish_UI.h"
 #include "game/utility/Start_Neons.h"
 #include "game/utility/SteeringWheel.h"
+#include "game/utility/TextureVideo.h"
+#include "game/utility/Timer.h"
 #include "game/utility/Track_Camera_Manager.h"
 
 namespace game {
@@ -84,6 +87,9 @@ void register_game_types() {
   engine::register_component<Quenlar::Load_Settings>("Load_Settings");
   engine::register_component<Quenlar::Disable_Objects>("Disable_Objects");
   engine::register_component<Quenlar::ShadowProjector_Settings>("ShadowProjector_Settings");
+  engine::register_component<Quenlar::RPM>("RPM");
+  engine::register_component<Quenlar::Timer>("Timer");
+  engine::register_component<Quenlar::TextureVideo>("TextureVideo");
 }
 
 }  // namespace game
