@@ -5,10 +5,14 @@
 #include "game/ai/Car_Position.h"
 #include "game/ai/Checkpoint_Manager.h"
 #include "game/ai/Checkpoint_Trigger.h"
+#include "game/ai/Crack_Trigger.h"
 #include "game/ai/Lap_Trigger.h"
 #include "game/ai/Race_Manager.h"
 #include "game/ai/Random_Car_Speed.h"
+#include "game/ai/Speed_Limiter.h"
 #include "game/ai/Waypoint_System.h"
+#include "game/ai/WrongWay_Manager.h"
+#include "game/ai/WrongWay_Trigger.h"
 #include "game/car/Axle.h"
 #include "game/car/CollisionEffects.h"
 #include "game/car/EasyCarAudio.h"
@@ -90,6 +94,10 @@ void register_game_types() {
   engine::register_component<Quenlar::RPM>("RPM");
   engine::register_component<Quenlar::Timer>("Timer");
   engine::register_component<Quenlar::TextureVideo>("TextureVideo");
+  engine::register_component<Quenlar::Speed_Limiter>("Speed_Limiter");
+  engine::register_component<Quenlar::WrongWay_Manager>("WrongWay_Manager");
+  engine::register_component<Quenlar::WrongWay_Trigger>("WrongWay_Trigger");
+  engine::register_component<Quenlar::Crack_Trigger>("Crack_Trigger");
 }
 
 }  // namespace game
