@@ -2,10 +2,12 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSubsystem.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshFile.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSystem.h"
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +111,43 @@ std::shared_ptr<render::Material> load_material(Runtime& rt, const std::string& 
 
 }  // namespace
 
+namespace {
+
+// Documents cannot hold triangles, so a mesh collider loaded without a mesh takes the triangles of
+// the MeshFilter on its own object (a track's collision mesh rides on a filter with no renderer).
+// Runs at the start of each frame, before the physics builds new shapes in its steps, so loaded
+// scenes and instantiated objects are both covered; colliders sharing one mesh share one copy.
+class MeshColliderFromFilter final : public Subsystem {
+ public:
+  void on_world_loaded(World&) override { converted_.clear(); }
+  void begin_frame(World& world) override {
+    for (MeshCollider* collider : world.find_all<MeshCollider>()) {
+      if (collider->mesh()) continue;
+      auto* filter = collider->object().get_component<render::MeshFilter>();
+      const render::Mesh* mesh = filter ? filter->shared_mesh() : nullptr;
+      if (!mesh) {
+        const std::string path = collider->object().path();
+        log::once("mesh collider without mesh: " + path, LogLevel::Error,
+                  "MeshCollider on '" + path + "': no mesh, and no MeshFilter mesh to take");
+        continue;
+      }
+      std::shared_ptr<const PhysicsMesh>& shared = converted_[mesh];
+      if (!shared) {
+        PhysicsMesh m;
+        m.vertices.assign(mesh->vertices().begin(), mesh->vertices().end());
+        m.indices = mesh->triangles();
+        shared = std::make_shared<const PhysicsMesh>(std::move(m));
+      }
+      collider->set_mesh(shared);
+    }
+  }
+
+ private:
+  std::map<const render::Mesh*, std::shared_ptr<const PhysicsMesh>> converted_;
+};
+
+}  // namespace
+
 void register_engine_types() {
   register_physics_types();
   render::register_render_components();
@@ -118,6 +158,7 @@ void register_engine_types() {
 
 void install_engine_subsystems(Runtime& runtime, const EngineSetup& setup) {
   if (!runtime.subsystem<EventSystem>()) runtime.add_subsystem(std::make_unique<EventSystem>());
+  if (!runtime.subsystem<MeshColliderFromFilter>()) runtime.add_subsystem(std::make_unique<MeshColliderFromFilter>());
   if (!runtime.subsystem<PhysicsSubsystem>()) runtime.add_subsystem(std::make_unique<PhysicsSubsystem>());
   if (!runtime.subsystem<AudioSubsystem>()) {
     std::unique_ptr<AudioDevice> device;

@@ -27,7 +27,7 @@ Vec3 Light::final_color() const {
 std::vector<Light*> Light::all_lights(const World& world) { return world.find_all<Light>(); }
 
 void Light::reflect(TypeBuilder<Light>& t) {
-  t.field("type", &Light::type);
+  t.field("light_type", &Light::type);  // "type" names the component in documents
   t.field("color", &Light::color);
   t.field("intensity", &Light::intensity);
   t.field("range", &Light::range);

@@ -1,0 +1,558 @@
+#include "content/tools/scene/SceneBuilder.h"
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace content::scene {
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
+  throw std::runtime_error(file + ": " + field + ": " + what);
+}
+
+const json& need(const json& j, const char* key, const std::string& file, const std::string& where = "") {
+  const std::string field = where.empty() ? key : where + "." + key;
+  if (!j.is_object() || !j.contains(key)) fail(file, field, "missing");
+  return j.at(key);
+}
+
+float number(const json& j, const char* key, const std::string& file, const std::string& where = "") {
+  const json& v = need(j, key, file, where);
+  if (!v.is_number()) fail(file, where.empty() ? key : where + "." + key, "expected a number");
+  const float f = v.get<float>();
+  if (!std::isfinite(f)) fail(file, where.empty() ? key : where + "." + key, "not finite");
+  return f;
+}
+
+json vec3(const json& j, const char* key, const std::string& file, const std::string& where = "") {
+  const json& v = need(j, key, file, where);
+  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+    fail(file, where.empty() ? key : where + "." + key, "expected [x, y, z]");
+  return v;
+}
+
+json object(const std::string& name, const json& position = json::array({0, 0, 0}),
+            const json& rotation = json::array({0, 0, 0})) {
+  return json{{"name", name}, {"transform", {{"position", position}, {"rotation", rotation}}},
+              {"components", json::array()}, {"children", json::array()}};
+}
+
+json mesh_components(const std::string& mesh, const json& materials) {
+  return json::array({json{{"type", "MeshFilter"}, {"shared_mesh", mesh}},
+                      json{{"type", "MeshRenderer"}, {"materials", materials}}});
+}
+
+json sub(const json& a, float dy) { return json::array({a[0].get<float>(), a[1].get<float>() + dy, a[2].get<float>()}); }
+
+// Wheel order of the controller, the smoke list and the audio's ground flags.
+constexpr std::array<const char*, 4> kWheelNames{"FR", "FL", "RR", "RL"};
+
+json smoke_particles() {
+  return json{{"type", "ParticleSystem"},
+              {"looping", true},
+              {"play_on_awake", true},
+              {"start_lifetime", 1.4},
+              {"start_speed", 0.8},
+              {"start_size", 0.8},
+              {"start_size_max", 1.6},
+              {"max_particles", 160},
+              {"simulation_space", "World"},
+              {"shape", "Cone"},
+              {"shape_angle", 25},
+              {"shape_radius", 0.2},
+              {"gravity_modifier", -0.04},
+              {"color_over_lifetime_enabled", true},
+              {"color_start", {0.86, 0.82, 0.76, 0.5}},
+              {"color_end", {0.86, 0.82, 0.76, 0}},
+              // The controller sets the rate from the speed while the wheel may smoke.
+              {"emission", {{"enabled", true}, {"rate_over_time", 0}}},
+              {"materials", {"Smoke"}}};
+}
+
+json flame_particles() {
+  return json{{"type", "ParticleSystem"},
+              {"looping", false},
+              {"play_on_awake", false},
+              {"duration", 0.2},
+              {"start_lifetime", 0.12},
+              {"start_speed", 3},
+              {"start_size", 0.25},
+              {"start_size_max", 0.4},
+              {"max_particles", 40},
+              {"simulation_space", "Local"},
+              {"shape", "Cone"},
+              {"shape_angle", 8},
+              {"shape_radius", 0.04},
+              {"color_over_lifetime_enabled", true},
+              {"color_start", {1.0, 0.7, 0.25, 0.9}},
+              {"color_end", {1.0, 0.25, 0.05, 0}},
+              {"emission", {{"enabled", true}, {"rate_over_time", 120}}},
+              {"materials", {"Car_Flame"}}};
+}
+
+json lamp(const std::string& name, const json& position, const json& color) {
+  json o = object(name, position);
+  // The controller switches the intensity between 0 and 1.
+  o["components"].push_back(
+      json{{"type", "Light"}, {"light_type", "Point"}, {"color", color}, {"intensity", 0}, {"range", 4}});
+  return o;
+}
+
+}  // namespace
+
+void check_tuning(const json& t, const std::string& file) {
+  const json& drive = need(t, "driveWheels", file);
+  if (!drive.is_string() || (drive != "Front" && drive != "Rear" && drive != "FrontRear" && drive != "AllWheels"))
+    fail(file, "driveWheels", "expected \"Front\", \"Rear\", \"FrontRear\" or \"AllWheels\"");
+  for (const char* key : {"enginePower", "brakePower", "maxSpeed", "steerSensibility", "brakeFriction",
+                          "handBrakeFriction", "nextGearSpeed"})
+    if (number(t, key, file) <= 0.0f) fail(file, key, "must be above 0");
+  const float steer = number(t, "maxSteer", file);
+  if (steer < 10.0f || steer > 50.0f) fail(file, "maxSteer", "must be 10 to 50 degrees");
+  const float mass = number(t, "mass", file);
+  if (mass < 1100.0f || mass > 1600.0f) fail(file, "mass", "must be 1100 to 1600 kg");
+  const json& gears = need(t, "numberOfGears", file);
+  if (!gears.is_number_integer() || gears.get<int>() < 1) fail(file, "numberOfGears", "expected an integer >= 1");
+  const json& ratios = need(t, "gearRatio", file);
+  if (!ratios.is_array() || ratios.size() != static_cast<size_t>(gears.get<int>()) + 1)
+    fail(file, "gearRatio", "expected numberOfGears + 1 numbers (entry 0 unused)");
+  for (size_t i = 0; i < ratios.size(); ++i)
+    if (!ratios[i].is_number()) fail(file, "gearRatio[" + std::to_string(i) + "]", "expected a number");
+  for (const char* curve : {"forwardFriction", "sidewaysFriction"}) {
+    const json& c = need(t, curve, file);
+    for (const char* key : {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"})
+      if (number(c, key, file, curve) < 0.0f) fail(file, std::string(curve) + "." + key, "must not be negative");
+  }
+}
+
+json car_materials(const json& layout, const std::string& file) {
+  const std::string name = need(layout, "name", file).get<std::string>();
+  const json paint = vec3(layout, "paint", file);
+  return json{{name + "_Paint",
+               {{"shader", "Standard/Lit"},
+                {"properties",
+                 {{"_Color", {paint[0], paint[1], paint[2], 1}}, {"_Glossiness", 0.75}, {"_Metallic", 0.35}}}}},
+              {name + "_Brake",
+               {{"shader", "Standard/Lit"},
+                {"properties",
+                 {{"_Color", {0.55, 0.04, 0.03, 1}},
+                  {"_Glossiness", 0.8},
+                  {"_Metallic", 0},
+                  {"_EmissionColor", {2, 0, 0, 2}}}}}}};
+}
+
+json car_template(const json& layout, const std::string& lf, const json& tuning, const std::string& tf) {
+  check_tuning(tuning, tf);
+  const std::string name = need(layout, "name", lf).get<std::string>();
+  const std::string role = need(layout, "role", lf).get<std::string>();
+  if (role != "player" && role != "racer") fail(lf, "role", "expected \"player\" or \"racer\"");
+  const json& wheels = need(layout, "wheels", lf);
+  if (!wheels.is_array() || wheels.size() != 4) fail(lf, "wheels", "expected four wheels");
+  const json& meshes = need(layout, "meshes", lf);
+  const json& rims = need(meshes, "rimSets", lf, "meshes");
+  const int rim_index = static_cast<int>(number(layout, "defaultRim", lf));
+  if (!rims.is_array() || rim_index < 0 || rim_index >= static_cast<int>(rims.size()))
+    fail(lf, "defaultRim", "no such rim set in meshes.rimSets");
+  const json& rim = rims[static_cast<size_t>(rim_index)];
+  const json& collider = need(layout, "collider", lf);
+  const json& susp = need(layout, "suspension", lf);
+  const float radius = number(layout, "wheelRadius", lf);
+  const std::string p = name + "/";
+
+  // Body materials follow the body mesh's submeshes by name.
+  json body_materials = json::array();
+  for (const json& s : need(layout, "submeshes", lf)) {
+    const std::string k = s.get<std::string>();
+    if (k == "paint") body_materials.push_back(name + "_Paint");
+    else if (k == "lights-brake") body_materials.push_back(name + "_Brake");
+    else if (k == "glass") body_materials.push_back("Car_Glass");
+    else if (k == "chrome") body_materials.push_back("Car_Chrome");
+    else if (k == "lights-reverse") body_materials.push_back("Car_Reverse_Light");
+    else if (k == "lights-head") body_materials.push_back("Car_Head_Light");
+    else body_materials.push_back("Car_Trim");
+  }
+  json wheel_materials = json::array();
+  for (const json& s : need(layout, "wheelSubmeshes", lf))
+    wheel_materials.push_back(s.get<std::string>() == "rim" ? "Car_Rim" : "Car_Tyre");
+
+  json root = object(name);
+  root["tag"] = role == "player" ? "Player" : "Racer";
+  json& comps = root["components"];
+  json& kids = root["children"];
+
+  comps.push_back(json{{"type", "RigidBody"},
+                       {"mass", number(tuning, "mass", tf)},
+                       {"angular_drag", 0.05},
+                       {"collision_detection", "Continuous"}});
+  comps.push_back(json{{"type", "BoxCollider"},
+                       {"center", vec3(collider, "center", lf, "collider")},
+                       {"size", vec3(collider, "size", lf, "collider")}});
+
+  json body = object("Body");
+  body["components"] = mesh_components(need(meshes, "body", lf, "meshes").get<std::string>(), body_materials);
+  kids.push_back(body);
+  kids.push_back(object("CenterOfMass", vec3(layout, "centerOfMass", lf)));
+  kids.push_back(object("RayPosition", vec3(layout, "rayPosition", lf)));
+  const json& sw = need(layout, "steeringWheel", lf);
+  json steering = object("SteeringWheel", vec3(sw, "position", lf, "steeringWheel"), vec3(sw, "rotation", lf, "steeringWheel"));
+  steering["components"] = mesh_components(need(meshes, "steeringWheel", lf, "meshes").get<std::string>(), body_materials);
+  kids.push_back(steering);
+
+  json wheel_group = object("Wheels");
+  json mesh_group = object("WheelMeshes");
+  json smoke_group = object("Smoke");
+  json colliders = json::array(), transforms = json::array(), smokes = json::array();
+  for (size_t i = 0; i < 4; ++i) {
+    const json& w = wheels[i];
+    const std::string where = "wheels[" + std::to_string(i) + "]";
+    const bool left = need(w, "left", lf, where).get<bool>();
+    const bool front = need(w, "front", lf, where).get<bool>();
+    if (left != (i % 2 == 1) || front != (i < 2)) fail(lf, where, "wheels must be in the order FR, FL, RR, RL");
+    const char* wn = kWheelNames[i];
+    json wc = object(wn, vec3(w, "position", lf, where));
+    wc["components"].push_back(json{
+        {"type", "WheelCollider"},
+        {"mass", number(layout, "wheelMass", lf)},
+        {"radius", radius},
+        {"suspension_distance", number(susp, "distance", lf, "suspension")},
+        {"suspension_spring",
+         {{"spring", number(susp, "spring", lf, "suspension")},
+          {"damper", number(susp, "damper", lf, "suspension")},
+          {"target_position", number(susp, "targetPosition", lf, "suspension")}}},
+        {"forward_friction", tuning.at("forwardFriction")},
+        {"sideways_friction", tuning.at("sidewaysFriction")}});
+    wheel_group["children"].push_back(wc);
+    json wm = object(wn, vec3(w, "restCenter", lf, where));
+    wm["components"] = mesh_components(need(rim, left ? "left" : "right", lf, "meshes.rimSets").get<std::string>(),
+                                       wheel_materials);
+    mesh_group["children"].push_back(wm);
+    json sm = object(wn, sub(vec3(w, "restCenter", lf, where), -radius + 0.1f), json::array({-90, 0, 0}));
+    sm["components"].push_back(smoke_particles());
+    smoke_group["children"].push_back(sm);
+    colliders.push_back(p + "Wheels/" + wn);
+    transforms.push_back(p + "WheelMeshes/" + wn);
+    smokes.push_back(p + "Smoke/" + wn);
+  }
+  kids.push_back(wheel_group);
+  kids.push_back(mesh_group);
+  kids.push_back(smoke_group);
+
+  json brake_lights = json::array(), reverse_lights = json::array();
+  json lights = object("Lights");
+  const std::array<const char*, 2> sides{"R", "L"};
+  for (const char* kind : {"brakeLights", "reverseLights"}) {
+    const json& list = need(layout, kind, lf);
+    for (size_t i = 0; i < list.size() && i < 2; ++i) {
+      const bool brake = std::string(kind) == "brakeLights";
+      const std::string lname = std::string(brake ? "Brake_" : "Reverse_") + sides[i];
+      // A little behind the lens, so the light falls on the ground behind the car.
+      json pos = list[i];
+      pos[2] = pos[2].get<float>() - 0.3f;
+      lights["children"].push_back(lamp(lname, pos, brake ? json{1, 0.05, 0.02, 1} : json{1, 1, 0.95, 1}));
+      (brake ? brake_lights : reverse_lights).push_back(p + "Lights/" + lname);
+    }
+  }
+  kids.push_back(lights);
+
+  const json& exhausts = need(layout, "exhausts", lf);
+  if (!exhausts.empty()) {
+    json flame = object("ExhaustFlame", exhausts[0], json::array({0, 180, 0}));
+    flame["components"].push_back(flame_particles());
+    kids.push_back(flame);
+  }
+  // Sound sources on their own children (none plays on awake). The collision source moves to
+  // contact points: on the root it would move the car.
+  json audio = object("Audio");
+  for (const char* src : {"Gear", "StartSkid", "Skid", "Flame"}) {
+    json o = object(src);
+    o["components"].push_back(json{{"type", "AudioSource"}, {"play_on_awake", false}, {"spatial_blend", 1},
+                                   {"loop", std::string(src) == "Skid"}});
+    audio["children"].push_back(o);
+  }
+  kids.push_back(audio);
+  json collision_audio = object("CollisionAudio");
+  collision_audio["components"].push_back(
+      json{{"type", "AudioSource"}, {"play_on_awake", false}, {"spatial_blend", 1}});
+  kids.push_back(collision_audio);
+  json spark = object("CollisionSpark");
+  json spark_particles = flame_particles();
+  spark_particles["emission"]["enabled"] = false;
+  spark_particles["start_speed"] = 5;
+  spark_particles["start_size"] = 0.08;
+  spark_particles["start_size_max"] = 0.15;
+  spark_particles["shape_angle"] = 60;
+  spark_particles["simulation_space"] = "World";
+  spark["components"].push_back(spark_particles);
+  kids.push_back(spark);
+
+  comps.push_back(json{{"type", "EasyCarController"},
+                       {"driveWheels", tuning.at("driveWheels")},
+                       {"body", p + "Body"},
+                       {"Wheel_Colliders", colliders},
+                       {"Wheel_Transforms", transforms},
+                       {"steeringWheel", p + "SteeringWheel"},
+                       {"centerOfMass", p + "CenterOfMass"},
+                       {"enginePower", tuning.at("enginePower")},
+                       {"brakePower", tuning.at("brakePower")},
+                       {"maxSteer", tuning.at("maxSteer")},
+                       {"maxSpeed", tuning.at("maxSpeed")},
+                       {"originalMaxSpeed", tuning.at("maxSpeed")},
+                       {"steerSensibility", tuning.at("steerSensibility")},
+                       {"brakeFriction", tuning.at("brakeFriction")},
+                       {"handBrakeFriction", tuning.at("handBrakeFriction")},
+                       {"numberOfGears", tuning.at("numberOfGears")},
+                       {"gearRatio", tuning.at("gearRatio")},
+                       {"nextGearSpeed", tuning.at("nextGearSpeed")},
+                       {"brakeLights", brake_lights},
+                       {"reverseLights", reverse_lights},
+                       {"brakeMaterial", name + "_Brake"},
+                       {"smoke", smokes}});
+  json flames = json::array();
+  if (!exhausts.empty()) flames.push_back(p + "ExhaustFlame");
+  comps.push_back(json{{"type", "EasyCarAudio"},
+                       {"engineSource", name},
+                       {"gearSource", p + "Audio/Gear"},
+                       {"startSkidSource", p + "Audio/StartSkid"},
+                       {"skidSource", p + "Audio/Skid"},
+                       {"flameSource", p + "Audio/Flame"},
+                       {"collisionSource", p + "CollisionAudio"},
+                       {"engineSound", "engine_mid"},
+                       {"gearShift", "gear_shift"},
+                       {"collisionClip", "crash_medium"},
+                       {"startSkidClip", "start_skid"},
+                       {"skidClip", "skid_loop"},
+                       {"flameClip", "flame_pop"},
+                       {"wheelSmokes", smokes},
+                       {"exhaustFlame", flames},
+                       {"collisionSpark", p + "CollisionSpark"},
+                       {"checkWheel", {true, true, true, true}}});
+  comps.push_back(json{{"type", "Car_AI"}, {"rayPosition", p + "RayPosition"}});
+  comps.push_back(json{{"type", "Car_Position"}});
+  comps.push_back(json{{"type", "AudioSource"},
+                       {"clip", "engine_mid"},
+                       {"loop", true},
+                       {"play_on_awake", false},
+                       {"spatial_blend", 1}});
+  return json{{"name", name}, {"objects", json::array({root})}};
+}
+
+namespace {
+
+json track_piece(const std::string& name, const std::string& mesh, const std::string& material) {
+  json o = object(name);
+  o["components"] = mesh_components(mesh, json::array({material}));
+  return o;
+}
+
+json collision_piece(const std::string& name, const std::string& mesh, const std::string& tag) {
+  json o = object(name);
+  if (!tag.empty()) o["tag"] = tag;
+  // The filter carries the triangles for the collider; there is no renderer, so it is not drawn.
+  o["components"] = json::array({json{{"type", "MeshFilter"}, {"shared_mesh", mesh}}, json{{"type", "MeshCollider"}}});
+  return o;
+}
+
+json ui_rect(const json& anchor, const json& position, const json& size) {
+  return json{{"type", "RectTransform"},
+              {"anchor_min", anchor},
+              {"anchor_max", anchor},
+              {"anchored_position", position},
+              {"size_delta", size}};
+}
+
+// A see-through dark panel: the controls must not hide the road.
+json panel(float alpha = 0.35f) { return json{{"type", "Image"}, {"color", {0.08, 0.09, 0.1, alpha}}}; }
+
+json call(const std::string& target, const std::string& method, const json& arg = nullptr) {
+  json c{{"target", target}, {"method", method}};
+  if (!arg.is_null()) c["arg"] = arg;
+  return c;
+}
+
+json button(const std::string& name, const json& anchor, const json& position, const json& down, const json& up,
+            bool repeat = false) {
+  json o = object(name);
+  json trigger{{"type", "EventTrigger"},
+               {"entries",
+                json::array({json{{"event_id", "PointerDown"}, {"callback", json::array({down})}},
+                             json{{"event_id", "PointerUp"}, {"callback", json::array({up})}}})}};
+  if (repeat) trigger["entries"][0]["repeat_while_held"] = true;
+  o["components"] = json::array({ui_rect(anchor, position, {110, 110}), panel(), trigger});
+  return o;
+}
+
+json mobile_controls(const std::string& input) {
+  json canvas = object("Canvas");
+  canvas["layer"] = "UI";
+  canvas["components"].push_back(json{{"type", "Canvas"}, {"reference_resolution", {1280, 720}}});
+  json stick = object("Joystick");
+  stick["components"] = json::array({ui_rect({0, 0}, {190, 190}, {240, 240}), panel(0.25f),
+                                     json{{"type", "Joystick"},
+                                          {"background", "Canvas/Joystick"},
+                                          {"handle", "Canvas/Joystick/Handle"}}});
+  json handle = object("Handle");
+  handle["components"] = json::array({ui_rect({0.5, 0.5}, {0, 0}, {90, 90}), panel(0.6f)});
+  stick["children"].push_back(handle);
+  canvas["children"].push_back(stick);
+
+  json arrows = object("Arrows");
+  arrows["components"].push_back(
+      json{{"type", "RectTransform"}, {"anchor_min", {0, 0}}, {"anchor_max", {1, 1}}, {"size_delta", {0, 0}}});
+  const json left_corner{0, 0}, right_corner{1, 0};
+  arrows["children"] = json::array(
+      {button("Left", left_corner, {100, 100}, call(input, "Steer", false), call(input, "SteerRelease"), true),
+       button("Right", left_corner, {240, 100}, call(input, "Steer", true), call(input, "SteerRelease"), true),
+       button("HandBrake", right_corner, {-380, 100}, call(input, "Hand_Brake", true), call(input, "Hand_Brake", false)),
+       button("Brake", right_corner, {-240, 100}, call(input, "Brake", true), call(input, "Brake", false)),
+       button("Throttle", right_corner, {-100, 100}, call(input, "Throttle"), call(input, "ThrottleRelease"))});
+  canvas["children"].push_back(arrows);
+
+  json camera_button = object("Camera Button");
+  camera_button["components"] = json::array(
+      {ui_rect({1, 1}, {-80, -80}, {90, 90}), panel(),
+       json{{"type", "EventTrigger"},
+            {"entries", json::array({json{{"event_id", "PointerDown"},
+                                          {"callback", json::array({call(input, "Switch_Camera")})}}})}}});
+  canvas["children"].push_back(camera_button);
+  return canvas;
+}
+
+}  // namespace
+
+json free_drive_scene(const std::string& scene_name, const json& track, const std::string& tf, const json& car) {
+  const json& meshes = need(track, "meshes", tf);
+  auto mesh = [&](const char* key) { return need(meshes, key, tf, "meshes").get<std::string>(); };
+  const json& grid = need(track, "spawnGrid", tf);
+  if (!grid.is_array() || grid.empty()) fail(tf, "spawnGrid", "no spawn point");
+  const json spawn = vec3(grid[0], "position", tf, "spawnGrid[0]");
+  const float yaw = number(grid[0], "yaw", tf, "spawnGrid[0]");
+  if (!car.contains("objects") || car["objects"].size() != 1) fail("car template", "objects", "expected one root");
+  json car_root = car["objects"][0];
+  const std::string car_name = car_root.at("name").get<std::string>();
+
+  json objects = json::array();
+  json sun = object("Sun", {0, 0, 0}, {50, -30, 0});
+  sun["components"].push_back(
+      json{{"type", "Light"}, {"color", {1, 0.96, 0.88, 1}}, {"intensity", 1.3}, {"shadows", "Soft"}, {"shadow_strength", 0.8}});
+  objects.push_back(sun);
+
+  // The input comes before the car, so the car drives on the same frame's input.
+  const std::string input = "Player Input";
+  json input_object = object(input);
+  input_object["components"].push_back(json{{"type", "InputSystem"},
+                                            {"canControl", true},  // no race start to wait for
+                                            {"autoSwitchPlatform", false},
+                                            {"joystick", "Canvas/Joystick"},
+                                            {"arrowKeys", "Canvas/Arrows"}});
+  objects.push_back(input_object);
+
+  // Chase camera 1: the rig follows the car; the camera below it is shaken.
+  json rig1 = object("Chase Camera");
+  rig1["components"].push_back(json{{"type", "SmoothFollow"}, {"target", car_name}});
+  json main_camera = object("Main Camera");
+  main_camera["tag"] = "MainCamera";
+  main_camera["components"] = json::array(
+      {json{{"type", "Camera"}, {"field_of_view", 55}, {"near_clip", 0.3}, {"far_clip", 1500},
+            {"clear_flags", "SolidColor"}, {"background_color", {0.55, 0.7, 0.9, 1}}},
+       json{{"type", "AudioListener"}}, json{{"type", "Shake_Utility"}}});
+  rig1["children"].push_back(main_camera);
+  objects.push_back(rig1);
+  json rig2 = object("Chase Camera 2");
+  rig2["components"].push_back(json{{"type", "SmoothFollow2"}, {"target", car_name}});
+  json camera2 = object("Camera 2");
+  camera2["active"] = false;
+  camera2["components"] = json::array(
+      {json{{"type", "Camera"}, {"field_of_view", 55}, {"near_clip", 0.3}, {"far_clip", 1500},
+            {"clear_flags", "SolidColor"}, {"background_color", {0.55, 0.7, 0.9, 1}}},
+       json{{"type", "AudioListener"}}});
+  rig2["children"].push_back(camera2);
+  objects.push_back(rig2);
+  json switcher = object("Camera Switch");
+  switcher["components"].push_back(
+      json{{"type", "CameraSwitch"}, {"cameras", {"Chase Camera/Main Camera", "Chase Camera 2/Camera 2"}}});
+  objects.push_back(switcher);
+
+  json trackroot = object("Track");
+  json& parts = trackroot["children"];
+  parts.push_back(track_piece("Terrain", mesh("terrain"), "Track_Grass"));
+  parts.push_back(track_piece("Road", mesh("road"), "Track_Road"));
+  parts.back()["tag"] = "Ground";
+  parts.push_back(track_piece("Verge", mesh("verge"), "Track_Gravel"));
+  parts.push_back(track_piece("Barriers", mesh("barriers"), "Track_Barrier"));
+  {
+    json gate = object("Start Gate");
+    gate["components"] = mesh_components(mesh("startGate"),
+                                         json::array({"Track_Gate_Frame", "Track_Gate_Banner", "Track_Gate_Lights"}));
+    parts.push_back(gate);
+  }
+  parts.push_back(collision_piece("Road Collision", mesh("roadCollision"), "Ground"));
+  parts.push_back(collision_piece("Terrain Collision", mesh("terrainCollision"), ""));
+  parts.push_back(collision_piece("Barrier Collision", mesh("barrierCollision"), ""));
+
+  // Scenery instances (the grass cards stay out of free drive: thousands of draws for little).
+  const json& inst = need(track, "instances", tf);
+  const json& inst_meshes = need(track, "instanceMeshes", tf);
+  const std::array<std::pair<const char*, json>, 3> kinds{
+      std::pair<const char*, json>{"tree", json::array({"Track_Bark", "Track_Leaves"})},
+      std::pair<const char*, json>{"rock", json::array({"Track_Rock"})},
+      std::pair<const char*, json>{"bush", json::array({"Track_Leaves"})}};
+  for (const auto& [kind, materials] : kinds) {
+    if (!inst.contains(kind) || !inst_meshes.contains(kind)) continue;
+    json group = object(std::string(kind) + "s");
+    const std::string m = inst_meshes.at(kind).get<std::string>();
+    size_t i = 0;
+    for (const json& e : inst.at(kind)) {
+      const std::string where = std::string("instances.") + kind + "[" + std::to_string(i++) + "]";
+      json o = object(kind, vec3(e, "position", tf, where), {0, number(e, "yaw", tf, where), 0});
+      const float s = number(e, "scale", tf, where);
+      o["transform"]["scale"] = {s, s, s};
+      o["components"] = mesh_components(m, materials);
+      group["children"].push_back(o);
+    }
+    parts.push_back(group);
+  }
+  objects.push_back(trackroot);
+
+  // The computer driver's path and the checkpoints, so the car's own driver (switched off for the
+  // player, or on under the autopilot) finds what it looks up.
+  json path = object("Path_1");
+  json ways = json::array();
+  size_t wi = 0;
+  for (const json& wp : need(track, "waypoints", tf)) {
+    if (!wp.is_array() || wp.size() != 3) fail(tf, "waypoints[" + std::to_string(wi) + "]", "expected [x, y, z]");
+    const std::string wname = "Way " + std::to_string(wi++);
+    path["children"].push_back(object(wname, wp));
+    ways.push_back("Path_1/" + wname);
+  }
+  path["components"].push_back(json{{"type", "Waypoint_System"}, {"waypoints", ways}});
+  objects.push_back(path);
+  json checkpoints = object("Checkpoints");
+  json list = json::array();
+  size_t ci = 0;
+  for (const json& cp : need(track, "checkpoints", tf)) {
+    const std::string where = "checkpoints[" + std::to_string(ci) + "]";
+    const std::string cname = "Checkpoint " + std::to_string(ci++);
+    checkpoints["children"].push_back(object(cname, vec3(cp, "center", tf, where), {0, number(cp, "yaw", tf, where), 0}));
+    list.push_back("Checkpoints/" + cname);
+  }
+  checkpoints["components"].push_back(json{{"type", "Checkpoint_Manager"}, {"checkpoints", list}});
+  objects.push_back(checkpoints);
+
+  objects.push_back(mobile_controls(input));
+
+  // The player's car from its template, dropped a hand's breadth onto the first grid slot.
+  car_root["transform"]["position"] = {spawn[0], spawn[1].get<float>() + 0.1f, spawn[2]};
+  car_root["transform"]["rotation"] = {0, yaw, 0};
+  // The scene's shake, as the audio would find it; a template cannot name scene objects.
+  for (json& c : car_root["components"])
+    if (c["type"] == "EasyCarAudio") c["shakeUtility"] = "Chase Camera/Main Camera";
+  objects.push_back(car_root);
+
+  return json{{"name", scene_name}, {"objects", objects}};
+}
+
+}  // namespace content::scene
