@@ -1,5 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "effects/skid_marks/SkidMarks.h"
+#include "effects/skid_marks/Skidmarks_Manager.h"
+#include "effects/skid_marks/WheelEffects.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/ai/Car_AI.h"
 #include "game/ai/Car_Position.h"
@@ -72,6 +75,9 @@ void register_game_types() {
   engine::register_component<Quenlar::Waypoint_System>("Waypoint_System");
   engine::register_component<Quenlar::Random_Car_Speed>("Random_Car_Speed");
   engine::register_component<Quenlar::WheelSkidmarks>("WheelSkidmarks");
+  engine::register_component<Quenlar::Skidmarks_Manager>("Skidmarks_Manager");
+  engine::register_component<Quenlar::SkidMarks>("SkidMarks");
+  engine::register_component<Quenlar::WheelEffects>("WheelEffects");
   engine::register_component<Quenlar::CollisionEffects>("CollisionEffects");
   engine::register_component<Quenlar::Race_Manager>("Race_Manager");
   engine::register_component<Quenlar::Car_Position>("Car_Position");
