@@ -15,6 +15,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/prefs/SettingsStore.h"
 #include "game/GameTypes.h"
+#include "game/RaceRunner.h"
 
 #include <csignal>
 #include <cstdio>
@@ -83,6 +84,7 @@ int run(const engine::CommandLine& cl) {
       cl.settings_file.empty() ? engine::SettingsStore::default_path() : std::filesystem::path(cl.settings_file))));
 
   register_components();
+  game::set_autopilot(cl.autopilot);
 
   std::optional<engine::InputScript> script;
   if (!cl.input_file.empty()) {

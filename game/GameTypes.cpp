@@ -4,6 +4,7 @@
 #include "effects/skid_marks/Skidmarks_Manager.h"
 #include "effects/skid_marks/WheelEffects.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/RaceRunner.h"
 #include "game/ai/Car_AI.h"
 #include "game/ai/Car_Position.h"
 #include "game/ai/Checkpoint_Manager.h"
@@ -79,6 +80,7 @@ void register_game_types() {
   engine::register_component<Quenlar::SkidMarks>("SkidMarks");
   engine::register_component<Quenlar::WheelEffects>("WheelEffects");
   engine::register_component<Quenlar::CollisionEffects>("CollisionEffects");
+  engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
   engine::register_component<Quenlar::Race_Manager>("Race_Manager");
   engine::register_component<Quenlar::Car_Position>("Car_Position");
   engine::register_component<Quenlar::Checkpoint_Manager>("Checkpoint_Manager");
@@ -88,15 +90,9 @@ void register_game_types() {
   engine::register_component<Quenlar::Start_Neons>("Start_Neons");
   engine::register_component<Quenlar::Pause_Menu>("Pause_Menu");
   engine::register_component<Quenlar::Start_Finish_UI>("Start_Finish_UI");
-  engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
   engine::register_component<Quenlar::Nitro_Feature>("Nitro_Feature");
   engine::register_component<Quenlar::Racer_Nitro>("Racer_Nitro");
   engine::register_component<Quenlar::Nitro>("Nitro");
-  engine::register_component<Quenlar::SettingsMenu>("SettingsMenu");
-  engine::register_component<Quenlar::FPSCounter>("FPSCounter");
-  engine::register_component<Quenlar::Load_Settings>("Load_Settings");
-  engine::register_component<Quenlar::Disable_Objects>("Disable_Objects");
-  engine::register_component<Quenlar::ShadowProjector_Settings>("ShadowProjector_Settings");
   engine::register_component<Quenlar::RPM>("RPM");
   engine::register_component<Quenlar::Timer>("Timer");
   engine::register_component<Quenlar::TextureVideo>("TextureVideo");
@@ -104,6 +100,13 @@ void register_game_types() {
   engine::register_component<Quenlar::WrongWay_Manager>("WrongWay_Manager");
   engine::register_component<Quenlar::WrongWay_Trigger>("WrongWay_Trigger");
   engine::register_component<Quenlar::Crack_Trigger>("Crack_Trigger");
+  engine::register_component<Quenlar::SettingsMenu>("SettingsMenu");
+  engine::register_component<Quenlar::FPSCounter>("FPSCounter");
+  engine::register_component<Quenlar::Load_Settings>("Load_Settings");
+  engine::register_component<Quenlar::Disable_Objects>("Disable_Objects");
+  engine::register_component<Quenlar::ShadowProjector_Settings>("ShadowProjector_Settings");
+  // The race fields of the end-of-run report.
+  install_game_report();
 }
 
 }  // namespace game

@@ -118,7 +118,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
   };
   const SwitchFlag switches[] = {
       {"--help", &cl.help},       {"-h", &cl.help},          {"--headless", &cl.headless},
-      {"--list-scenes", &cl.list_scenes}, {"--no-render", &cl.no_render},
+      {"--list-scenes", &cl.list_scenes}, {"--no-render", &cl.no_render}, {"--autopilot", &cl.autopilot},
   };
 
   // Asking for help always gets it, whatever else the line holds.
@@ -206,6 +206,8 @@ Runs the game: the menu scene in a window, or offscreen where no display exists.
   --screenshot PATH        write PNG screenshots to PATH (several frames: PATH with -N added)
   --screenshot-frames N,M  frames to capture, counted from 0 (default: the last of --frames)
   --no-render              simulate without drawing
+  --autopilot              race scenes: from the release on, the player's car is driven by its
+                           own computer driver (the start key still starts the race)
   --help                   print this text
 
 Exit status: 0 on success, 1 when the run fails, 2 for a bad flag or value.

@@ -40,7 +40,7 @@ TEST(CommandLineParse, GoodFlags) {
          EXPECT_EQ(c.height, 180);
        }},
       {{"--input", "in.txt", "--settings", "s.db", "--content", "c", "--report", "r.json", "--list-scenes",
-        "--no-render"},
+        "--no-render", "--autopilot"},
        [](const CommandLine& c) {
          EXPECT_EQ(c.input_file, "in.txt");
          EXPECT_EQ(c.settings_file, "s.db");
@@ -48,6 +48,7 @@ TEST(CommandLineParse, GoodFlags) {
          EXPECT_EQ(c.report_file, "r.json");
          EXPECT_TRUE(c.list_scenes);
          EXPECT_TRUE(c.no_render);
+         EXPECT_TRUE(c.autopilot);
        }},
       {{"--frames", "120", "--screenshot", "out.png"}, [](const CommandLine& c) {
          EXPECT_EQ(c.screenshot_frames, (std::vector<uint64_t>{119}));  // the last frame

@@ -71,7 +71,7 @@ class ReflectionImageTest : public GpuTest {
     // Unlit by lights: the box is its own emission, so it reads red wherever it is seen.
     auto red = lit({0.0f, 0.0f, 0.0f}, 0.0f);
     red->set_color("_EmissionColor", {1.0f, 0.1f, 0.1f, 1.0f});
-    add(make_box({1.0f, 1.0f, 1.0f}), red, {0.0f, 0.8f, 2.0f});
+    box = add(make_box({1.0f, 1.0f, 1.0f}), red, {0.0f, 0.8f, 2.0f});
 
     settings = rt->world().create_object("Global Volume")->add_component<Volume>()->profile.add<ScreenSpaceReflection>();
     settings->state.set_value(ScreenSpaceReflection::State::Enabled);
@@ -93,13 +93,14 @@ class ReflectionImageTest : public GpuTest {
     m->set_float("_Glossiness", smoothness);
     return m;
   }
-  void add(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 pos) {
+  Object* add(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 pos) {
     meshes.push_back(mesh);
     materials.push_back(mat);
     Object* o = rt->world().create_object("Mesh");
     o->transform().set_position(pos);
     o->add_component<MeshFilter>()->set_shared_mesh(mesh.get());
     o->add_component<MeshRenderer>()->set_shared_material(mat.get());
+    return o;
   }
   Image frame(const std::string& tag) {
     rt->frame(1.0f / 60.0f);
@@ -155,6 +156,7 @@ class ReflectionImageTest : public GpuTest {
   std::shared_ptr<RendererAsset> renderer_asset;
   std::shared_ptr<Material> material, floor_material;
   Feature* feature = nullptr;
+  Object* box = nullptr;
   ScreenSpaceReflection* settings = nullptr;
   std::vector<std::shared_ptr<Mesh>> meshes;
   std::vector<std::shared_ptr<Material>> materials;
@@ -225,6 +227,23 @@ TEST_F(ReflectionImageTest, AccumulationSettlesOnTheReflection) {
   const Image off = off_frame();
   EXPECT_GT(reflection(off, last).pixels, 20);
   EXPECT_LE(max_difference(prev, last), 40) << "the history settles";
+}
+
+TEST_F(ReflectionImageTest, BackFaceThicknessStopsStreaksBehindAThinObject) {
+  // A thin red slab (10 cm deep) in place of the box: with a constant 1 m thickness, rays that
+  // pass behind it still count as hits and stretch its reflection; its back faces say otherwise.
+  box->transform().set_local_scale({1.0f, 1.0f, 0.1f});
+  const Image off = off_frame();
+  settings->thickness.set_value(1.0f);
+  settings->thicknessMode.set_override_state(true);
+  settings->thicknessMode.set_value(ScreenSpaceReflection::ThicknessMode::Constant);
+  const Reflection constant = reflection(off, frame("constant"));
+  EXPECT_FALSE(material->is_keyword_enabled("_BACKFACE_ENABLED"));
+  settings->thicknessMode.set_value(ScreenSpaceReflection::ThicknessMode::ComputeBackface);
+  const Reflection automatic = reflection(off, frame("automatic"));
+  EXPECT_TRUE(material->is_keyword_enabled("_BACKFACE_ENABLED"));
+  EXPECT_GT(automatic.pixels, 10);
+  EXPECT_LT(automatic.pixels, constant.pixels);
 }
 
 TEST_F(ReflectionImageTest, TrilinearMipsBlurRoughReflections) {

@@ -1,0 +1,157 @@
+// The reflections' share of the frame: a race-like scene (a wet, glossy ground, a car-sized box,
+// a sun with soft shadows) at 640x360 and 1280x720, per algorithm and quality preset. Every
+// iteration renders one frame with the reflections and one without, interleaved because these
+// machines are noisy, each waited for on the GPU; "share" is (with - without) / with, against
+// the goal of at most 0.10 of the frame. llvmpipe runs the shaders on the CPU, so the figures
+// rank the presets rather than predict a phone's GPU.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/screen_space_reflection/ScreenSpaceReflection.h"
+#include "effects/screen_space_reflection/ScreenSpaceReflectionQorv.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/GpuDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/render/volume/Volume.h"
+#include "engine/render/volume/VolumeComponentRegistry.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::render;
+using effects::ScreenSpaceReflection;
+using Feature = effects::ScreenSpaceReflectionQorv;
+
+struct Gpu {
+  std::unique_ptr<GpuContext> context;
+  std::unique_ptr<GpuDevice> device;
+  std::string error;
+  Gpu() {
+    context = create_headless_context({}, &error);
+    if (context) device = GpuDevice::create(&error);
+  }
+};
+
+Gpu& gpu() {
+  static Gpu g;
+  return g;
+}
+
+struct Scene {
+  std::unique_ptr<Runtime> rt;
+  RenderSystem* system = nullptr;
+  std::shared_ptr<RendererAsset> renderer_asset;
+  std::shared_ptr<Material> ssr_material;
+  std::vector<std::shared_ptr<Mesh>> meshes;
+  std::vector<std::shared_ptr<Material>> materials;
+  ScreenSpaceReflection* settings = nullptr;
+
+  Scene(int w, int h, ScreenSpaceReflection::Algorithm algorithm, ScreenSpaceReflection::Quality quality) {
+    register_volume_types();
+    effects::register_screen_space_reflection_settings();
+    QualitySettings::current().reset();
+    rt = std::make_unique<Runtime>();
+    system = rt->add_subsystem(std::make_unique<RenderSystem>(*gpu().context, *gpu().device));
+    system->set_output_size(w, h);
+    renderer_asset = std::make_shared<RendererAsset>();
+    for (int i = 0; i < QualitySettings::current().count(); ++i)
+      if (auto a = QualitySettings::current().level_asset(i)) a->renderer = renderer_asset;
+    if (auto d = QualitySettings::current().default_asset()) d->renderer = renderer_asset;
+    ssr_material = Material::create(Shader::find(Feature::ssrShaderName), "ssr");
+    renderer_asset->add_feature<Feature>()->material = ssr_material.get();
+
+    World& world = rt->world();
+    Object* cam = world.create_object("Camera");
+    cam->transform().set_position({-6, 3, -8});
+    cam->transform().look_at(Vec3(0, 0.7f, 0));
+    cam->add_component<Camera>()->clear_flags = CameraClearFlags::Skybox;
+    auto sky = Material::create(Shader::find("Skybox/Procedural"), "sky");
+    materials.push_back(sky);
+    RenderSettings::current().skybox = Ref<Material>(sky.get());
+    Object* sun = world.create_object("Sun");
+    sun->transform().set_euler_angles({50, -30, 0});
+    sun->add_component<Light>()->shadows = LightShadows::Soft;
+    auto lit = Shader::find("Standard/Lit");
+    auto add = [&](const char* name, std::shared_ptr<Mesh> mesh, Color c, float smoothness, Vec3 pos) {
+      auto m = Material::create(lit, name);
+      m->set_color(c.vec4());
+      m->set_float("_Glossiness", smoothness);
+      meshes.push_back(mesh);
+      materials.push_back(m);
+      Object* o = world.create_object(name);
+      o->transform().set_position(pos);
+      o->add_component<MeshFilter>()->set_shared_mesh(mesh.get());
+      o->add_component<MeshRenderer>()->set_shared_material(m.get());
+    };
+    add("Wet road", make_plane(60.0f, 16), {0.2f, 0.2f, 0.22f, 1}, 0.9f, {0, 0, 0});
+    add("Car", make_box({1.9f, 1.4f, 4.2f}), {0.8f, 0.1f, 0.1f, 1}, 0.7f, {0, 0.7f, 0});
+
+    settings = world.create_object("Volume")->add_component<Volume>()->profile.add<ScreenSpaceReflection>();
+    settings->state.set_value(ScreenSpaceReflection::State::Enabled);
+    settings->algorithm.set_value(algorithm);
+    settings->quality.set_value(quality);
+    settings->quality.set_override_state(true);
+    settings->minSmoothness.set_value(0.5f);
+    for (int i = 0; i < 30; ++i) rt->frame(1.0f / 60.0f);  // warm up: shaders built, targets made
+  }
+  ~Scene() {
+    rt.reset();
+    RenderSettings::reset();
+    QualitySettings::current().reset();
+  }
+  double frame_ms(bool reflections) {
+    settings->state.set_value(reflections ? ScreenSpaceReflection::State::Enabled : ScreenSpaceReflection::State::Disabled);
+    const auto t0 = std::chrono::steady_clock::now();
+    rt->frame(1.0f / 60.0f);
+    gpu().device->finish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+// Args: width, height, algorithm (0 Approximation, 1 PBRAccumulation), quality (0 Low .. 2 High).
+void BM_ReflectionsShare(benchmark::State& state) {
+  log::set_stderr(false);
+  if (!gpu().device) {
+    state.SkipWithError(("no GL context: " + gpu().error).c_str());
+    return;
+  }
+  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+              static_cast<ScreenSpaceReflection::Algorithm>(state.range(2)),
+              static_cast<ScreenSpaceReflection::Quality>(state.range(3)));
+  double with = 0.0, without = 0.0;
+  for (auto _ : state) {
+    with += scene.frame_ms(true);
+    without += scene.frame_ms(false);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ms_with"] = with / n;
+  state.counters["ms_without"] = without / n;
+  state.counters["share"] = with > 0.0 ? (with - without) / with : 0.0;
+}
+
+void args(benchmark::internal::Benchmark* b) {
+  for (auto [w, h] : {std::pair{640, 360}, std::pair{1280, 720}})
+    for (int algorithm : {0, 1})
+      for (int quality : {0, 1, 2}) b->Args({w, h, algorithm, quality});
+}
+BENCHMARK(BM_ReflectionsShare)->Apply(args)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
