@@ -42,8 +42,14 @@ using namespace engine;
 using namespace engine::render;
 
 class SkyGpuTest : public engine::render::test::GpuTest {
- protected:
+ public:
   static constexpr int kSize = 64;
+  static Vec3 at(const std::vector<float>& img, int x, int y, int w = kSize) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+    return i + 2 < img.size() ? Vec3(img[i], img[i + 1], img[i + 2]) : Vec3(-1.0f);
+  }
+
+ protected:
 
   void SetUp() override {
     GpuTest::SetUp();
@@ -136,12 +142,14 @@ class SkyGpuTest : public engine::render::test::GpuTest {
     m->set_float("_Glossiness", gloss);
     return m;
   }
-  // A ground and boxes at 10, 100 and 1000 m along +z.
+  // A ground and boxes at 10, 100 and 1000 m along +z, each in view of a camera at (0, 2, 0)
+  // looking at (0, 12, 100).
+  static inline const Vec3 kNearBox{-2.5f, 1.5f, 10.0f}, kMiddleBox{15.0f, 10.0f, 100.0f}, kFarBox{-450.0f, 200.0f, 1000.0f};
   void scene() {
     add(make_plane(1.0f, 1), lit({0.35f, 0.3f, 0.25f}, 0.0f), {0, 0, 1000}, Vec3(4000.0f, 1.0f, 4000.0f));
-    add(make_box(), lit({0.8f, 0.15f, 0.1f}), {-2.5f, 1.5f, 10}, Vec3(3.0f));
-    add(make_box(), lit({0.1f, 0.6f, 0.2f}), {0, 10, 100}, Vec3(20.0f));
-    add(make_box(), lit({0.8f, 0.8f, 0.8f}), {60, 80, 1000}, Vec3(160.0f));
+    add(make_box(), lit({0.8f, 0.15f, 0.1f}), kNearBox, Vec3(3.0f));
+    add(make_box(), lit({0.1f, 0.6f, 0.2f}), kMiddleBox, Vec3(20.0f));
+    add(make_box(), lit({0.8f, 0.8f, 0.8f}), kFarBox, Vec3(160.0f));
   }
 
   // One frame; the tonemapped output, also written as a PNG when asked.
@@ -174,10 +182,6 @@ class SkyGpuTest : public engine::render::test::GpuTest {
     std::vector<float> out(bytes.size() / sizeof(float));
     std::memcpy(out.data(), bytes.data(), bytes.size());
     return out;
-  }
-  static Vec3 at(const std::vector<float>& img, int x, int y, int w = kSize) {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    return i + 2 < img.size() ? Vec3(img[i], img[i + 1], img[i + 2]) : Vec3(-1.0f);
   }
   // One face of a cube as RGB floats.
   std::vector<float> face(TextureHandle cube, int f, int mip = 0) {
