@@ -4,6 +4,7 @@
 #include "effects/skid_marks/Skidmarks_Manager.h"
 #include "effects/skid_marks/WheelEffects.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Pyxo_WindController.h"
 #include "game/RaceRunner.h"
 #include "game/ai/Car_AI.h"
 #include "game/ai/Car_Position.h"
@@ -26,9 +27,11 @@
 #include "game/utility/CameraCulling.h"
 #include "game/utility/CameraRotator.h"
 #include "game/utility/CameraSwitch.h"
+#include "game/utility/Cloud_Billboard.h"
 #include "game/utility/CustomCameraView.h"
 #include "game/utility/Disable_Objects.h"
 #include "game/utility/FPSCounter.h"
+#include "game/utility/Imposter_Exposure.h"
 #include "game/utility/InputSystem.h"
 #include "game/utility/Joystick.h"
 #include "game/utility/Load_Settings.h"
@@ -36,8 +39,12 @@
 #include "game/utility/Nitro.h"
 #include "game/utility/Nitro_Feature.h"
 #include "game/utility/Pause_Menu.h"
+#include "game/utility/Pyxo_WindController.h"
 #include "game/utility/RPM.h"
 #include "game/utility/Racer_Nitro.h"
+#include "game/utility/RainLights.h"
+#include "game/utility/Rain_Effect.h"
+#include "game/utility/Rotator.h"
 #include "game/utility/Screen_Mud.h"
 #include "game/utility/SettingsMenu.h"
 #include "game/utility/ShadowProjector_Settings.h"
@@ -49,8 +56,10 @@
 #include "game/utility/Start_Neons.h"
 #include "game/utility/SteeringWheel.h"
 #include "game/utility/TextureVideo.h"
+#include "game/utility/TimedObjectDetroyer.h"
 #include "game/utility/Timer.h"
 #include "game/utility/Track_Camera_Manager.h"
+#include "game/utility/UV_Panner.h"
 
 namespace game {
 
@@ -105,6 +114,15 @@ void register_game_types() {
   engine::register_component<Quenlar::Load_Settings>("Load_Settings");
   engine::register_component<Quenlar::Disable_Objects>("Disable_Objects");
   engine::register_component<Quenlar::ShadowProjector_Settings>("ShadowProjector_Settings");
+  engine::register_component<Quenlar::RainLights>("RainLights");
+  engine::register_component<Quenlar::Rain_Effect>("Rain_Effect");
+  engine::register_component<Quenlar::Cloud_Billboard>("Cloud_Billboard");
+  engine::register_component<Quenlar::Imposter_Exposure>("Imposter_Exposure");
+  engine::register_component<::Pyxo_WindController>("Pyxo_WindController");
+  engine::register_component<Quenlar::Pyxo_WindController>("Quenlar.Pyxo_WindController");
+  engine::register_component<Quenlar::Rotator>("Rotator");
+  engine::register_component<Quenlar::UV_Panner>("UV_Panner");
+  engine::register_component<Quenlar::TimedObjectDetroyer>("TimedObjectDetroyer");
   // The race fields of the end-of-run report.
   install_game_report();
 }
