@@ -12,8 +12,9 @@
 //   pass 6 SceneDepth     the scene depth copy with the clouds' depth
 //   pass 7 CompositeScattering  as pass 1 (kept for its number; nothing selects it)
 //   pass 8 ProbeFace      clouds over one face of the sky reflection cube
-// The passes are placeholders with their final numbers, targets and blending until the ray
-// marching, shadow and accumulation shaders are written: pass 0 traces no cloud yet.
+// Passes 0, 4, 5 and 8 are placeholders with their final numbers, targets and blending until the ray
+// marching and shadow shaders are written: pass 0 traces no cloud yet, passes 4, 5 and 8 add
+// nothing.
 // Loop counts are clamped and divisions guarded: on a first frame some values are still unset.
 @shader Hidden/Sky/VolumetricClouds
 @queue Overlay
@@ -97,16 +98,71 @@ void main() {
 void main() { fullscreen_vertex(); }
 @fragment
 uniform sampler2D _VolumetricCloudsLightingTexture;
+uniform sampler2D _CameraDepthTexture;
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = texture(_VolumetricCloudsLightingTexture, v_BlitUV); }
+#ifdef _LOW_RESOLUTION_CLOUDS
+// Depth-aware upscaling: the four nearest low-resolution texels, each weighted by how close the
+// full-resolution scene depth at its centre is to the depth under this pixel, so clouds do not
+// bleed over the edges of near geometry.
+vec4 upscale(vec2 uv) {
+  vec2 lowSize = vec2(textureSize(_VolumetricCloudsLightingTexture, 0));
+  vec2 p = uv * lowSize - 0.5;
+  vec2 base = floor(p);
+  vec2 f = p - base;
+  float depth = textureLod(_CameraDepthTexture, uv, 0.0).r;
+  vec4 sum = vec4(0.0);
+  float weights = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2(float(i & 1), float(i >> 1));
+    vec2 centre = (base + o + 0.5) / lowSize;
+    float bilinear = (o.x > 0.5 ? f.x : 1.0 - f.x) * (o.y > 0.5 ? f.y : 1.0 - f.y);
+    float d = textureLod(_CameraDepthTexture, centre, 0.0).r;
+    float w = bilinear / (1e-4 + abs(d - depth));
+    sum += textureLod(_VolumetricCloudsLightingTexture, centre, 0.0) * w;
+    weights += w;
+  }
+  return weights > 0.0 ? sum / weights : textureLod(_VolumetricCloudsLightingTexture, uv, 0.0);
+}
+#endif
+void main() {
+#ifdef _LOW_RESOLUTION_CLOUDS
+  vec4 clouds = upscale(v_BlitUV);
+#else
+  vec4 clouds = texture(_VolumetricCloudsLightingTexture, v_BlitUV);
+#endif
+  // rgb = radiance, a = transmittance: the blend keeps a share a of the scene behind.
+  out_Color = vec4(max(clouds.rgb, vec3(0.0)), clamp(clouds.a, 0.0, 1.0));
+}
 
 @pass Accumulate
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
 uniform sampler2D _BlitSource;
+uniform sampler2D _VolumetricCloudsHistoryTexture;
+uniform sampler2D _VolumetricCloudsLightingTexture;
+uniform float _AccumulationFactor;
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = texture(_BlitSource, v_BlitUV); }
+// The whole camera colour passes through here, so the history only weighs where there are
+// clouds (their coverage, 1 - transmittance) and is clamped to the current 3x3 neighbourhood:
+// opaque geometry never ghosts, and a black or undefined history on a first or reallocated
+// frame is pulled back to the current image.
+void main() {
+  ivec2 size = textureSize(_BlitSource, 0);
+  ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
+  vec4 current = texelFetch(_BlitSource, p, 0);
+  vec4 lo = current, hi = current;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) {
+      vec4 c = texelFetch(_BlitSource, clamp(p + ivec2(x, y), ivec2(0), size - 1), 0);
+      lo = min(lo, c);
+      hi = max(hi, c);
+    }
+  vec4 history = clamp(textureLod(_VolumetricCloudsHistoryTexture, v_BlitUV, 0.0), lo, hi);
+  float coverage = 1.0 - clamp(textureLod(_VolumetricCloudsLightingTexture, v_BlitUV, 0.0).a, 0.0, 1.0);
+  float w = clamp(_AccumulationFactor, 0.0, 1.0) * coverage;
+  out_Color = mix(current, history, w);
+}
 
 @pass CopyBack
 @vertex
