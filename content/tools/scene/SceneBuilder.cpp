@@ -225,6 +225,8 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
           {"target_position", number(susp, "targetPosition", lf, "suspension")}}},
         {"forward_friction", tuning.at("forwardFriction")},
         {"sideways_friction", tuning.at("sidewaysFriction")}});
+    // Reports the wheel's ground to the audio's flags (which the smoke needs) and lays marks.
+    wc["components"].push_back(json{{"type", "WheelSkidmarks"}, {"startSlipValue", 0.4}});
     wheel_group["children"].push_back(wc);
     json wm = object(wn, vec3(w, "restCenter", lf, where));
     wm["components"] = mesh_components(need(rim, left ? "left" : "right", lf, "meshes.rimSets").get<std::string>(),
@@ -516,6 +518,12 @@ json free_drive_scene(const std::string& scene_name, const json& track, const st
     parts.push_back(group);
   }
   objects.push_back(trackroot);
+
+  // Every car's skid marks, in world space: at the origin, unrotated, unscaled.
+  json skid = object("Skidmarks");
+  skid["components"] = mesh_components("builtin/quad", json::array({"Skidmarks"}));
+  skid["components"].push_back(json{{"type", "Skidmarks_Manager"}});
+  objects.push_back(skid);
 
   // The computer driver's path and the checkpoints, so the car's own driver (switched off for the
   // player, or on under the autopilot) finds what it looks up.
