@@ -6,6 +6,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderProperty.h"
+#include "engine/render/Texture.h"
 #include "tests/engine/render/GpuTestContext.h"
 
 #include <string>
@@ -77,6 +78,49 @@ TEST_F(CloudsGpuTest, HeightLookupTextureIsMadeOnceAndBound) {
   EXPECT_EQ(material->get_texture(shader_property_id("_CloudCurveTexture")), first);
   pass.UpdateClouds(nullptr, camera);
   EXPECT_EQ(pass.customLutPresetMap->handle(), first) << "rewritten in place every frame";
+}
+
+TEST_F(CloudsGpuTest, CompositeKeepsTheSceneByTransmittanceAndAccumulationWeighsByCover) {
+  auto material = Material::create(Shader::find(VolumetricCloudsQorv::shaderName), "Volumetric Clouds");
+  TextureDesc desc;
+  desc.format = TextureFormat::RGBA16F;
+  desc.width = desc.height = 4;
+  desc.name = "test lighting";
+  // Radiance 0.25 with half the scene behind showing through.
+  const std::vector<glm::vec4> lighting(16, glm::vec4(0.25f, 0.25f, 0.25f, 0.5f));
+  auto lightingTexture = Texture::from_colors(device(), desc, lighting);
+  ASSERT_NE(lightingTexture, nullptr);
+  material->set_texture("_VolumetricCloudsLightingTexture", lightingTexture->handle());
+
+  const Target target = make_target(TextureFormat::RGBA16F, 8, 8);
+  bind(target);
+  device().clear(ClearColor, {1.0f, 0.5f, 0.0f, 1.0f});
+  ASSERT_TRUE(material->bind(device(), 1));
+  device().draw_procedural(PrimitiveTopology::Triangles, 3);
+  const glm::vec4 composited = pixel_float(3, 3);
+  EXPECT_NEAR(composited.r, 1.0f * 0.5f + 0.25f, 2e-3f);
+  EXPECT_NEAR(composited.g, 0.5f * 0.5f + 0.25f, 2e-3f);
+  EXPECT_NEAR(composited.b, 0.25f, 2e-3f);
+
+  // Accumulation on a checkerboard (red 0.2 / 0.8) with a history of 0.8, inside the
+  // neighbourhood's range: under clear sky the current frame passes through, under full cover
+  // the history weighs 0.95.
+  std::vector<glm::vec4> current(16);
+  for (int i = 0; i < 16; ++i)
+    current[static_cast<std::size_t>(i)] = glm::vec4(((i % 4 + i / 4) & 1) ? 0.8f : 0.2f, 0, 0, 1);
+  auto currentTexture = Texture::from_colors(device(), desc, current);
+  auto historyTexture = Texture::from_colors(device(), desc, std::vector<glm::vec4>(16, glm::vec4(0.8f, 0, 0, 1)));
+  material->set_texture("_VolumetricCloudsHistoryTexture", historyTexture->handle());
+  material->set_texture("_BlitSource", currentTexture->handle());
+  material->set_float("_AccumulationFactor", 0.95f);
+  for (const auto& [transmittance, want] : {std::pair{1.0f, 0.2f}, std::pair{0.0f, 0.2f + (0.8f - 0.2f) * 0.95f}}) {
+    auto cover = Texture::from_colors(device(), desc, std::vector<glm::vec4>(16, glm::vec4(0, 0, 0, transmittance)));
+    material->set_texture("_VolumetricCloudsLightingTexture", cover->handle());
+    bind(target);
+    ASSERT_TRUE(material->bind(device(), 2));
+    device().draw_procedural(PrimitiveTopology::Triangles, 3);
+    EXPECT_NEAR(pixel_float(3, 3).r, want, 2e-3f) << "transmittance " << transmittance;  // a 0.2 texel
+  }
 }
 
 }  // namespace
