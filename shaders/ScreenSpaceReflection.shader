@@ -175,7 +175,9 @@ void main() { fullscreen_vertex(); }
 layout(location = 0) out vec4 out_Color;
 void main() {
 #ifdef _SSR_APPROX_COLOR_MIPMAPS
-  float levels = float(textureQueryLevels(_BlitSource));
+  // The full chain's length from the size (textureQueryLevels is not in GLSL ES 3.00).
+  ivec2 size0 = textureSize(_BlitSource, 0);
+  float levels = floor(log2(float(max(max(size0.x, size0.y), 1)))) + 1.0;
   float roughness = 1.0 - ssr_saturate(textureLod(_GBuffer2, v_BlitUV, 0.0).a);
   out_Color = textureLod(_BlitSource, v_BlitUV, roughness * (levels - 1.0));
 #else
