@@ -3,7 +3,16 @@
 
 #include "effects/volumetric_clouds/VolumetricClouds.h"
 #include "effects/volumetric_clouds/VolumetricCloudsPass.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ShaderGlobals.h"
+#include "engine/render/pipeline/SystemInfo.h"
+#include "engine/render/volume/Volume.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderProperty.h"
 #include "engine/render/Texture.h"
@@ -120,6 +129,82 @@ TEST_F(CloudsGpuTest, CompositeKeepsTheSceneByTransmittanceAndAccumulationWeighs
     ASSERT_TRUE(material->bind(device(), 2));
     device().draw_procedural(PrimitiveTopology::Triangles, 3);
     EXPECT_NEAR(pixel_float(3, 3).r, want, 2e-3f) << "transmittance " << transmittance;  // a 0.2 texel
+  }
+}
+
+// The feature in a real renderer: its passes run at their events between the built-in stages
+// on both recording paths, and the keyword follows the camera's settings.
+class CloudsFrameTest : public test::GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    register_volume_types();
+    effects::register_volumetric_clouds_settings();
+    QualitySettings::current().reset();
+    RenderSettings::reset();
+    RenderPipelineSettings::reset();
+    rt = std::make_unique<Runtime>();
+    system = rt->add_subsystem(std::make_unique<RenderSystem>(context(), device()));
+    system->set_output_size(64, 36);
+    renderer_asset = std::make_shared<RendererAsset>();
+    for (int i = 0; i < QualitySettings::current().count(); ++i)
+      if (auto a = QualitySettings::current().level_asset(i)) a->renderer = renderer_asset;
+    if (auto d = QualitySettings::current().default_asset()) d->renderer = renderer_asset;
+    material = Material::create(Shader::find(VolumetricCloudsQorv::shaderName), "Volumetric Clouds");
+    feature = renderer_asset->add_feature<VolumetricCloudsQorv>();
+    feature->material = material.get();
+
+    Object* cam = rt->world().create_object("Camera");
+    cam->add_component<Camera>()->clear_flags = CameraClearFlags::SolidColor;
+    Object* v = rt->world().create_object("Clouds Volume");
+    clouds = v->add_component<Volume>()->profile.add<VolumetricClouds>();
+    clouds->state.set_value(true);  // its override starts on
+    clouds->shadows.set_value(true);
+    clouds->shadows.set_override_state(true);
+  }
+  void TearDown() override {
+    rt.reset();
+    QualitySettings::current().reset();
+    RenderSettings::reset();
+    RenderPipelineSettings::reset();
+    SystemInfo::reset_overrides();
+    ShaderGlobals::clear();
+    renderer_asset.reset();
+    GpuTest::TearDown();
+  }
+  // The names in the last camera's order that belong to the clouds.
+  std::vector<std::string> clouds_order() const {
+    std::vector<std::string> out;
+    for (const std::string& n : system->renderer().last_order())
+      if (n.find("Volumetric Clouds") != std::string::npos || n == "Opaques" || n == "Skybox" || n == "Transparents")
+        out.push_back(n);
+    return out;
+  }
+
+  std::unique_ptr<Runtime> rt;
+  RenderSystem* system = nullptr;
+  std::shared_ptr<RendererAsset> renderer_asset;
+  std::shared_ptr<Material> material;
+  VolumetricCloudsQorv* feature = nullptr;
+  VolumetricClouds* clouds = nullptr;
+};
+
+TEST_F(CloudsFrameTest, PassesRunAtTheirEventsOnBothPathsAndTheKeywordFollowsTheSettings) {
+  const std::vector<std::string> expected = {"Volumetric Clouds Shadows", "Opaques", "Skybox",
+                                             "Volumetric Clouds Ambient Probe", "Volumetric Clouds", "Transparents"};
+  for (bool graph : {false, true}) {
+    SCOPED_TRACE(graph ? "render graph" : "immediate");
+    RenderPipelineSettings::current().use_render_graph = graph;
+    clouds->state.set_value(true);
+    rt->frame(1.0f / 60.0f);
+    EXPECT_EQ(clouds_order(), expected);
+    EXPECT_TRUE(ShaderGlobals::is_keyword_enabled(VolumetricCloudsQorv::VOLUMETRIC_CLOUDS));
+
+    clouds->state.set_value(false);
+    rt->frame(1.0f / 60.0f);
+    EXPECT_EQ(clouds_order(), (std::vector<std::string>{"Opaques", "Skybox", "Transparents"}));
+    EXPECT_FALSE(ShaderGlobals::is_keyword_enabled(VolumetricCloudsQorv::VOLUMETRIC_CLOUDS));
   }
 }
 
