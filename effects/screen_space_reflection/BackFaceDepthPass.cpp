@@ -29,13 +29,14 @@ void ScreenSpaceReflectionQorv::BackFaceDepthPass::on_camera_setup(CommandBuffer
 
 void ScreenSpaceReflectionQorv::BackFaceDepthPass::execute(RenderContext& context, RenderingData&) {
   Material* material = ssrMaterial.get();
+  if (!material) return;  // destroyed since the feature was made: nothing reads the depth
   if (!ssrVolume) {
     engine::log::once("ssr.backface.volume", engine::LogLevel::Warning,
                       "Render Backface Depth: no ScreenSpaceReflection settings for this camera; nothing drawn");
     return;
   }
   if (ssrVolume->thicknessMode.value() != ScreenSpaceReflection::ThicknessMode::ComputeBackface) {
-    if (material) material->disable_keyword(kKeyword);
+    material->disable_keyword(kKeyword);
     return;
   }
   CommandBuffer* cmd = CommandBufferPool::get(profilerTag);
@@ -54,7 +55,7 @@ void ScreenSpaceReflectionQorv::BackFaceDepthPass::execute(RenderContext& contex
     list.state_block = depthRenderStateBlock;
     cmd->draw_renderer_list(RendererList::renderers(list));
   }
-  if (material) material->enable_keyword(kKeyword);
+  material->enable_keyword(kKeyword);
   context.execute(*cmd);
   CommandBufferPool::release(cmd);
 }

@@ -291,8 +291,10 @@ TEST_F(ReflectionFeatureTest, DestroyedMaterialDrawsNothing) {
   material.reset();
   feature.create();  // passes keep their (now dead) material
   ctx.clear_recorded();
-  for (auto* p : renderer.active_render_pass_queue()) p->execute(ctx, data);
-  EXPECT_TRUE(blits().empty());
+  ssr->thicknessMode.set_value(ScreenSpaceReflection::ThicknessMode::ComputeBackface);
+  for (auto* p : renderer.active_render_pass_queue())
+    if (p != feature.forwardGBufferPass()) p->execute(ctx, data);
+  EXPECT_TRUE(ctx.recorded().empty()) << "neither the back faces nor the reflections are drawn";
 }
 
 TEST_F(ReflectionFeatureTest, ReducedSizesAndRecreationWithAnotherResolution) {
