@@ -2,12 +2,19 @@
 // a sun with soft shadows) at 640x360 and 1280x720, per algorithm and quality preset. Every
 // iteration renders one frame with the reflections and one without, interleaved because these
 // machines are noisy, each waited for on the GPU; "share" is (with - without) / with, against
-// the goal of at most 0.10 of the frame. llvmpipe runs the shaders on the CPU, so the figures
+// the goal of at most 0.10 of the frame. "gpu_ms <pass>" splits the cost between the G-buffer,
+// back-face and reflection passes (timer queries over five further frames).
+//
+// First figures (release build, llvmpipe on a loaded 15-core machine): the share is 0.67 to 0.83
+// at every preset and both sizes, far above the goal; the reflection pass itself takes 60 ms
+// (Low) to 125 ms (High) at 640x360 while the G-buffer and back-face passes stay near 1-3 ms, so
+// the per-pixel march at Full resolution is what a lower `resolution` or a cheaper march must cut. llvmpipe runs the shaders on the CPU, so the figures
 // rank the presets rather than predict a phone's GPU.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ForwardRenderer.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/Light.h"
@@ -143,6 +151,19 @@ void BM_ReflectionsShare(benchmark::State& state) {
   state.counters["ms_with"] = with / n;
   state.counters["ms_without"] = without / n;
   state.counters["share"] = with > 0.0 ? (with - without) / with : 0.0;
+  // Where the time goes: GPU timer queries per pass over a few more frames (they wait per stage,
+  // so they stay out of the share above).
+  scene.system->renderer().profile_gpu = true;
+  std::map<std::string, double> pass_ms;
+  constexpr int kProfiled = 5;
+  for (int i = 0; i < kProfiled; ++i) {
+    scene.frame_ms(true);
+    for (const StageTiming& t : scene.system->renderer().last_timings())
+      if (t.name == "Render Forward GBuffer" || t.name == "Render Backface Depth" || t.name == "Screen Space Reflection")
+        pass_ms[t.name] += t.gpu_ms;
+  }
+  scene.system->renderer().profile_gpu = false;
+  for (const auto& [name, ms] : pass_ms) state.counters["gpu_ms " + name] = ms / kProfiled;
 }
 
 void args(benchmark::internal::Benchmark* b) {
