@@ -18,8 +18,11 @@
 #include "engine/render/Texture.h"
 #include "tests/engine/render/GpuTestContext.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 using namespace engine;
 using namespace engine::render;
@@ -129,6 +132,51 @@ TEST_F(CloudsGpuTest, CompositeKeepsTheSceneByTransmittanceAndAccumulationWeighs
     ASSERT_TRUE(material->bind(device(), 2));
     device().draw_procedural(PrimitiveTopology::Triangles, 3);
     EXPECT_NEAR(pixel_float(3, 3).r, want, 2e-3f) << "transmittance " << transmittance;  // a 0.2 texel
+  }
+}
+
+TEST_F(CloudsGpuTest, TraceCoversTheSkyOnlyWhereTheNoiseGivesDensity) {
+  auto material = Material::create(Shader::find(VolumetricCloudsQorv::shaderName), "Volumetric Clouds");
+  VolumetricCloudsQorv::VolumetricCloudsPass pass(material.get(), 0.5f);
+  VolumetricClouds clouds;  // Cloudy: a layer from 1200 to 3200 m
+  pass.cloudsVolume = &clouds;
+  pass.currentTime = [](bool) { return 0.0f; };
+  CameraData camera;
+  pass.UpdateClouds(nullptr, camera);
+
+  // A camera on the ground looking straight up.
+  const glm::mat4 view = glm::lookAt(Vec3(0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f));
+  const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1000.0f);
+  ShaderGlobals::set_matrix("_MatrixInvVP", glm::inverse(proj * view));
+  ShaderGlobals::set_vector("_WorldSpaceCameraPos", Vec4(0.0f));
+  ShaderGlobals::set_vector("_MainLightPosition", Vec4(0.0f, 1.0f, 0.0f, 0.0f));
+  ShaderGlobals::set_vector("_MainLightColor", Vec4(3.0f, 3.0f, 3.0f, 1.0f));
+
+  const Target target = make_target(TextureFormat::RGBA16F, 16, 9);
+  const auto trace = [&]() {
+    bind(target);
+    EXPECT_TRUE(material->bind(device(), 0));
+    device().draw_procedural(PrimitiveTopology::Triangles, 3);
+    return pixel_float(8, 4);
+  };
+  const glm::vec4 empty = trace();
+  EXPECT_EQ(empty, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)) << "no noise volumes: no density, nothing in front of the sky";
+
+  TextureDesc noise;
+  noise.dimension = TextureDimension::Tex3D;
+  noise.width = noise.height = noise.depth = 4;
+  noise.sampler.wrap = WrapMode::Repeat;
+  noise.name = "test noise";
+  auto shape = Texture::create(device(), noise);
+  ASSERT_NE(shape, nullptr);
+  const std::vector<std::uint8_t> white(4 * 4 * 4 * 4, 255);
+  ASSERT_TRUE(device().upload_texture(shape->handle(), 0, -1, PixelFormat::RGBA8, white.data(), white.size()));
+  material->set_texture("_ShapeNoiseTexture", shape->handle());
+  const glm::vec4 covered = trace();
+  EXPECT_LT(covered.a, 0.1f) << "a full layer overhead hides the sky";
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_TRUE(std::isfinite(covered[c]));
+    EXPECT_GT(covered[c], 0.0f) << "lit by the sun overhead";
   }
 }
 
