@@ -19,6 +19,7 @@
 #include "game/ai/WrongWay_Manager.h"
 #include "game/ai/WrongWay_Trigger.h"
 #include "game/car/Axle.h"
+#include "game/car/CarDamage.h"
 #include "game/car/CollisionEffects.h"
 #include "game/car/EasyCarAudio.h"
 #include "game/car/EasyCarController.h"
@@ -89,6 +90,7 @@ void register_game_types() {
   engine::register_component<Quenlar::SkidMarks>("SkidMarks");
   engine::register_component<Quenlar::WheelEffects>("WheelEffects");
   engine::register_component<Quenlar::CollisionEffects>("CollisionEffects");
+  engine::register_component<Quenlar::CarDamage>("CarDamage");
   engine::register_component<Quenlar::Screen_Mud>("Screen_Mud");
   engine::register_component<Quenlar::Race_Manager>("Race_Manager");
   engine::register_component<Quenlar::Car_Position>("Car_Position");
