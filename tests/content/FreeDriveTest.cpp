@@ -4,6 +4,8 @@
 
 #include "engine/app/InputScript.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/car/EasyCarController.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +32,16 @@ TEST(FreeDrive, ScriptedRunReachesTopSpeedAndStops) {
   ASSERT_TRUE(body && controller);
   const float start_y = car->transform().position().y;
   float peak = 0.0f;
+  bool smoked = false, brake_lit_at_1400 = false;
   for (int f = 0; f < 1500; ++f) {
     run.step();
     peak = std::max(peak, glm::length(body->velocity()) * kMph);
+    for (const auto& smoke : controller->smoke) smoked = smoked || (smoke && smoke->emission().enabled);
+    // The frame the second screenshot of the scripted run shows.
+    if (run.frames() == 1401) brake_lit_at_1400 = controller->brakeLights.at(0)->intensity > 0.0f;
   }
+  EXPECT_TRUE(smoked);
+  EXPECT_TRUE(brake_lit_at_1400);
   const float final_speed = glm::length(body->velocity()) * kMph;
   EXPECT_GT(peak, 0.85f * controller->maxSpeed);
   EXPECT_LT(peak, 1.1f * controller->maxSpeed);

@@ -442,6 +442,12 @@ json free_drive_scene(const std::string& scene_name, const json& track, const st
       json{{"type", "Light"}, {"color", {1, 0.96, 0.88, 1}}, {"intensity", 1.3}, {"shadows", "Soft"}, {"shadow_strength", 0.8}});
   objects.push_back(sun);
 
+  // Started straight from the command line, the scene seeds the stored settings of a first run
+  // (wheel smoke, dynamic camera, control type, ...) as the menu would.
+  json utility = object("Main Utility");
+  utility["components"].push_back(json{{"type", "MainUtility"}});
+  objects.push_back(utility);
+
   // The input comes before the car, so the car drives on the same frame's input.
   const std::string input = "Player Input";
   json input_object = object(input);
