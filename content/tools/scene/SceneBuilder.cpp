@@ -55,7 +55,7 @@ json smoke_particles() {
   return json{{"type", "ParticleSystem"},
               {"looping", true},
               {"play_on_awake", true},
-              {"start_lifetime", 1.4},
+              {"start_lifetime", 1.1},
               {"start_speed", 0.8},
               {"start_size", 0.8},
               {"start_size_max", 1.6},
@@ -66,11 +66,11 @@ json smoke_particles() {
               {"shape_radius", 0.2},
               {"gravity_modifier", -0.04},
               {"color_over_lifetime_enabled", true},
-              {"color_start", {0.86, 0.82, 0.76, 0.5}},
+              {"color_start", {0.86, 0.82, 0.76, 0.3}},
               {"color_end", {0.86, 0.82, 0.76, 0}},
               // The controller sets the rate from the speed while the wheel may smoke.
               {"emission", {{"enabled", true}, {"rate_over_time", 0}}},
-              {"materials", {"Smoke"}}};
+              {"materials", {"Car_Smoke"}}};
 }
 
 json flame_particles() {
