@@ -115,6 +115,8 @@ void check_tuning(const json& t, const std::string& file) {
   if (steer < 10.0f || steer > 50.0f) fail(file, "maxSteer", "must be 10 to 50 degrees");
   const float mass = number(t, "mass", file);
   if (mass < 1100.0f || mass > 1600.0f) fail(file, "mass", "must be 1100 to 1600 kg");
+  if (t.contains("centerOfMassDrop") && (number(t, "centerOfMassDrop", file) < 0.0f || number(t, "centerOfMassDrop", file) > 1.0f))
+    fail(file, "centerOfMassDrop", "must be 0 to 1 metre");
   const json& gears = need(t, "numberOfGears", file);
   if (!gears.is_number_integer() || gears.get<int>() < 1) fail(file, "numberOfGears", "expected an integer >= 1");
   const json& ratios = need(t, "gearRatio", file);
@@ -195,7 +197,12 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
   json body = object("Body");
   body["components"] = mesh_components(need(meshes, "body", lf, "meshes").get<std::string>(), body_materials);
   kids.push_back(body);
-  kids.push_back(object("CenterOfMass", vec3(layout, "centerOfMass", lf)));
+  // The body's measured centre of mass sits at the cabin's height; cars in this game carry it
+  // lower (`centerOfMassDrop` metres, from the tuning), as a stiff, low chassis would, so a hard
+  // turn at speed slides the car instead of rolling it.
+  json com = vec3(layout, "centerOfMass", lf);
+  if (tuning.contains("centerOfMassDrop")) com[1] = com[1].get<float>() - number(tuning, "centerOfMassDrop", tf);
+  kids.push_back(object("CenterOfMass", com));
   kids.push_back(object("RayPosition", vec3(layout, "rayPosition", lf)));
   const json& sw = need(layout, "steeringWheel", lf);
   json steering = object("SteeringWheel", vec3(sw, "position", lf, "steeringWheel"), vec3(sw, "rotation", lf, "steeringWheel"));
