@@ -34,8 +34,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// The scene a run starts in without --scene.
-constexpr const char* kDefaultScene = "Menu";
+// The scenes a run starts in without --scene: the menu, else (while the content has no menu yet)
+// the free drive.
+constexpr const char* kDefaultScenes[] = {"Menu", "Free_Drive"};
 
 engine::Game* g_game = nullptr;
 
@@ -107,7 +108,15 @@ int run(const engine::CommandLine& cl) {
     return kExitOk;
   }
 
-  const std::string scene = cl.scene.empty() ? kDefaultScene : cl.scene;
+  std::string scene = cl.scene;
+  if (scene.empty()) {
+    scene = kDefaultScenes[0];
+    for (const char* candidate : kDefaultScenes)
+      if (rt.has_scene(candidate)) {
+        scene = candidate;
+        break;
+      }
+  }
   if (!rt.has_scene(scene))
     return cl.scene.empty() ? run_failed("no scene \"" + scene + "\" in " + content + "; pick one with --scene NAME")
                             : usage_error("--scene: no scene named \"" + scene + "\" (offroad --list-scenes lists them)");
