@@ -206,6 +206,16 @@ vec3 sky_sun_transmittance(float h, float R, float mu_s) {
   return clamp(vec3(1.0) - a, 0.0, 1.0);
 }
 
+// Transmittance along t metres of a ray from altitude h, by a short march of the extinction
+// (cheaper than two closed-form depths, and exact enough for the rays that meet the ground).
+vec3 sky_transmittance_along(float h, float R, float mu, float t, int samples) {
+  vec3 od = vec3(0.0);
+  float dt = t / float(samples);
+  for (int i = 0; i < samples; ++i)
+    od += sky_extinction(max(sky_altitude_along(h, R, mu, (float(i) + 0.5) * dt), 0.0)) * dt;
+  return exp(-od);
+}
+
 // ---- artistic override ------------------------------------------------------------------------------
 vec3 sky_desaturate(vec3 c, float s) {
   float m = (c.r + c.g + c.b) * 0.33333334;

@@ -86,9 +86,7 @@ vec3 sky_radiance(vec3 v) {
     vec3 irradiance = texture(_GroundIrradianceTexture, vec2(sky_tex_from_unit(mu_s_g * 0.5 + 0.5, 256.0), 0.5)).rgb;
     vec3 albedo = _GroundAlbedo_PlanetRadius.rgb;
     if (_HasGroundAlbedoTexture != 0) albedo *= texture(_GroundAlbedoTexture, mat3(_PlanetRotation) * n).rgb;
-    // Transmittance to the ground point: the optical depth from it up past the camera, less
-    // the camera's own optical depth along the same direction.
-    vec3 T = exp(-max(sky_optical_depth_to_space(0.0, R, -dot(n, v)) - sky_optical_depth_to_space(h, R, -mu), vec3(0.0)));
+    vec3 T = sky_transmittance_along(h, R, mu, tg, 8);
     L += albedo * (1.0 / SKY_PI) * irradiance * E * T;
   }
 #else
@@ -108,25 +106,31 @@ vec3 sky_radiance(vec3 v) {
   L *= _IntensityMultiplier;
   if (!ground) {
     L = sky_desaturate(L, _ColorSaturation) * sky_tint(mu, cosHor);
-    // What lies beyond the atmosphere, seen through it: space emission and the sun disk.
-    vec3 Tv = sky_sun_transmittance(h, R, mu);
-    if (_HasSpaceEmissionTexture != 0)
-      L += texture(_SpaceEmissionTexture, mat3(_SpaceRotation) * v).rgb * _SpaceEmissionMultiplier * Tv;
+    // What lies beyond the atmosphere, seen through it: space emission and the sun disk. The
+    // transmittance along the view costs a closed-form optical depth, so it is taken only where
+    // something shows through.
+    bool space = _HasSpaceEmissionTexture != 0;
+    bool disk = false;
 #ifdef SKY_NOT_BAKING
-    if (_DisableSunDisk < 0.5 && _CelestialLightCount > 0.5) {
-      float cos_disk = cos(_CelestialBody_AngularRadius);
-      if (nu >= cos_disk) {
-        // Limb darkening: the edge of the disk is dimmer than its centre.
-        float x = sky_saturate((1.0 - nu) / max(1.0 - cos_disk, 1e-9));
-        float limb = 1.0 - 0.6 * (1.0 - sqrt(max(1.0 - x, 0.0)));
-        L += _CelestialBody_SurfaceColor.rgb * limb * Tv;
-      } else {
-        float span = max(_CelestialBody_FlareCosInner - _CelestialBody_FlareCosOuter, 1e-9);
-        float f = sky_saturate((nu - _CelestialBody_FlareCosOuter) / span);
-        L += _CelestialBody_FlareColor.rgb * 1e-3 * pow(f, _CelestialBody_FlareFalloff) * Tv;
+    disk = _DisableSunDisk < 0.5 && _CelestialLightCount > 0.5 && nu >= min(_CelestialBody_FlareCosOuter, cos(_CelestialBody_AngularRadius));
+#endif
+    if (space || disk) {
+      vec3 Tv = sky_sun_transmittance(h, R, mu);
+      if (space) L += texture(_SpaceEmissionTexture, mat3(_SpaceRotation) * v).rgb * _SpaceEmissionMultiplier * Tv;
+      if (disk) {
+        float cos_disk = cos(_CelestialBody_AngularRadius);
+        if (nu >= cos_disk) {
+          // Limb darkening: the edge of the disk is dimmer than its centre.
+          float x = sky_saturate((1.0 - nu) / max(1.0 - cos_disk, 1e-9));
+          float limb = 1.0 - 0.6 * (1.0 - sqrt(max(1.0 - x, 0.0)));
+          L += _CelestialBody_SurfaceColor.rgb * limb * Tv;
+        } else {
+          float span = max(_CelestialBody_FlareCosInner - _CelestialBody_FlareCosOuter, 1e-9);
+          float f = sky_saturate((nu - _CelestialBody_FlareCosOuter) / span);
+          L += _CelestialBody_FlareColor.rgb * 1e-3 * pow(f, _CelestialBody_FlareFalloff) * Tv;
+        }
       }
     }
-#endif
   }
   return sky_finite(L);
 }

@@ -55,6 +55,37 @@ void sky_integrate(float h, float R, float mu, float mu_s, float nu, float tmax,
   }
 }
 
+// The same for the short rays of aerial perspective (at most the fog distance, a few km near the
+// ground): the sun's transmittance and the multiple-scattering transfer change little along
+// them, so both are taken at the ends and interpolated instead of evaluated at every sample.
+void sky_integrate_short(float h, float R, float mu, float mu_s, float nu, float tmax, int samples,
+                         out vec3 air, out vec3 aer, out vec3 ms, out vec3 T) {
+  air = vec3(0.0);
+  aer = vec3(0.0);
+  ms = vec3(0.0);
+  T = vec3(1.0);
+  float r = R + h;
+  float h1 = max(sky_altitude_along(h, R, mu, tmax), 0.0);
+  float mu_s1 = clamp((r * mu_s + tmax * nu) / (R + h1), -1.0, 1.0);
+  vec3 Ts0 = sky_sun_transmittance(h, R, mu_s), Ts1 = sky_sun_transmittance(h1, R, mu_s1);
+  vec3 P0 = texture(_MultiScatteringLUT, sky_ms_uv(h, mu_s)).rgb, P1 = texture(_MultiScatteringLUT, sky_ms_uv(h1, mu_s1)).rgb;
+  float dt = tmax / float(samples);
+  for (int i = 0; i < samples; ++i) {
+    float f = (float(i) + 0.5) / float(samples);
+    float hp = max(sky_altitude_along(h, R, mu, f * tmax), 0.0);
+    vec3 sigma_e = sky_extinction(hp);
+    vec3 seg = exp(-sigma_e * dt);
+    vec3 w = T * (vec3(1.0) - seg) / sigma_e;
+    vec3 s_air = sky_air_scattering(hp);
+    vec3 s_aer = sky_aerosol_scattering(hp);
+    vec3 Ts = mix(Ts0, Ts1, f);
+    air += w * s_air * Ts;
+    aer += w * s_aer * Ts;
+    ms += w * (s_air + s_aer) * mix(P0, P1, f);
+    T *= seg;
+  }
+}
+
 // Sunlight reflected by the ground at the end of a ray, seen through the ray's transmittance.
 vec3 sky_ground_bounce(float h, float R, float mu_s, float nu, float t, vec3 T) {
   float mu_s_g = clamp(((R + h) * mu_s + t * nu) / R, -1.0, 1.0);
@@ -317,7 +348,7 @@ void main() {
     vec3 up = sky_up(), sun = sky_sun_direction();
     float mu = dot(v, up), mu_s = dot(sun, up), nu = dot(v, sun);
     vec3 air, aer, ms, T;
-    sky_integrate(h, R, mu, mu_s, nu, dist, 8, true, air, aer, ms, T);
+    sky_integrate_short(h, R, mu, mu_s, nu, dist, 6, air, aer, ms, T);
     vec3 L = (air * sky_rayleigh_phase(nu) + aer * sky_aerosol_phase(nu) + ms) * _CelestialBody_Color.rgb * _IntensityMultiplier;
     float r = R + h;
     float cosHor = -sqrt(max(h * (2.0 * R + h), 0.0)) / r;
