@@ -26,6 +26,13 @@ function(offroad_test name)
   if(A_LABEL STREQUAL "gpu")
     list(APPEND env "LP_NUM_THREADS=2")
   endif()
+  # Processes that drive Mesa's software rasteriser keep its worker threads alive at exit, and
+  # the leak checker's stop-the-world then crashes now and again ("Tracer caught signal 11")
+  # after every test passed. Leaks are checked in the unit tests; address and undefined-behaviour
+  # checks stay on everywhere.
+  if(A_LABEL STREQUAL "gpu" OR A_LABEL STREQUAL "e2e")
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
+  endif()
   # gtest_discover_tests (CMake 3.25) splits a multi-valued ENVIRONMENT into separate property
   # names, keeping only the first variable; so the environment is set by a file that ctest reads
   # after the discovered tests, where the whole list stays one bracketed value.
