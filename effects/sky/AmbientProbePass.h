@@ -11,10 +11,10 @@
 // sky is drawn with sky shader pass 1, any other sky with a skybox renderer list. Afterwards the
 // camera's own globals are restored with the formulas the renderer set them with.
 //
-// The two recording paths differ where the spec says they do: the immediate path tests the
-// clouds at set-up and again at execution, makes renderer lists only for a sky that is not
-// physically based and reads the camera and the ambient mode at execution; the graph path tests
-// once, makes all six lists, and captures everything at recording.
+// The two recording paths differ in when they read and what they declare: the immediate path
+// tests the clouds at set-up and again at execution, makes renderer lists only for a sky that is
+// not physically based and reads the camera and the ambient mode at execution; the graph path
+// tests once, makes all six lists, and captures everything at recording.
 
 #include <array>
 

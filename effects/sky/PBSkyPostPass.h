@@ -1,7 +1,7 @@
 #pragma once
-// The sky's cleanup (event 1000), for every camera that got the sky passes: "_EnableAtmospheric
-// Scattering", "_FogEnabled" and "_SkyTextureMipCounts" back to 0, and the global keywords
-// "PHYSICALLY_BASED_SKY" and "SKY_NOT_BAKING" off.
+// The sky's cleanup (event 1000), for every camera that got the sky passes:
+// "_EnableAtmosphericScattering", "_FogEnabled" and "_SkyTextureMipCounts" back to 0, and the
+// global keywords "PHYSICALLY_BASED_SKY" and "SKY_NOT_BAKING" off.
 
 #include "engine/render/pipeline/RenderGraph.h"
 #include "engine/render/pipeline/RenderPass.h"
