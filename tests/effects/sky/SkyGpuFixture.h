@@ -21,6 +21,7 @@
 #include "effects/sky/VisualEnvironment.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -163,6 +164,21 @@ class SkyGpuTest : public engine::render::test::GpuTest {
       write_png(name, kSize * 4, kSize * 4, upscaled(px, kSize, 4));
     }
     return px;
+  }
+  // With OFFROAD_RENDER_TEST_PNG set, writes a cube face (RGB floats, 128 x 128) tonemapped
+  // (x / (1 + x), then sRGB) and flipped so the face shows upright as its view sees it.
+  static void write_face_png(const std::string& label, const std::vector<float>& rgb, int size = 128) {
+    const char* dir = std::getenv("OFFROAD_RENDER_TEST_PNG");
+    if (!dir || rgb.size() < static_cast<std::size_t>(size * size * 3)) return;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
+    for (int i = 0; i < size * size; ++i)
+      for (int c = 0; c < 4; ++c) {
+        const float x = c == 3 ? 1.0f : rgb[static_cast<std::size_t>(i * 3 + c)];
+        const float v = c == 3 ? 1.0f : linear_to_gamma(x / (1.0f + x));
+        px[static_cast<std::size_t>(i * 4 + c)] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    write_png(std::string(dir) + "/sky_" + info->name() + "_" + label + ".png", size, size, px, false);
   }
   // Nearest-neighbour enlargement, so the small test frames can be looked at.
   static std::vector<std::uint8_t> upscaled(const std::vector<std::uint8_t>& px, int size, int k) {

@@ -129,7 +129,10 @@ TEST_F(SkyGpuTest, ProbeTexelsAgreeWithTheCpuModel) {
     const RTHandle& probe = feature->ambientProbePass()->probeColorHandle;
     ASSERT_TRUE(probe.allocated());
     std::vector<float> faces[6];
-    for (int f = 0; f < 6; ++f) faces[f] = face(probe.texture(), f);
+    for (int f = 0; f < 6; ++f) {
+      faces[f] = face(probe.texture(), f);
+      write_face_png(std::string(space == Space::World ? "world" : "camera") + "_face" + std::to_string(f), faces[f]);
+    }
     // The stack's blended sky, lit like the shader: the light's illuminance without attenuation.
     const PhysicallyBasedSky& blended = *system->renderer().volume_stack_of(cam)->get<PhysicallyBasedSky>();
     const Vec3 E = Vec3(ShaderGlobals::get_vector(shader_property_id("_CelestialBody_Color")));
