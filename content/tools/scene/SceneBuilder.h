@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 
 namespace content::scene {
@@ -40,5 +41,19 @@ nlohmann::json car_materials(const nlohmann::json& layout, const std::string& la
 // first spawn point of the track.
 nlohmann::json free_drive_scene(const std::string& scene_name, const nlohmann::json& track,
                                 const std::string& track_file, const nlohmann::json& car);
+
+// The templates by car name, as the builder made them from the tunings.
+using Templates = std::map<std::string, nlohmann::json>;
+
+// A race scene on a track's race data: the track, checkpoints, path, grid, race manager with the
+// player cars ("Player" templates) and the racers ("Racer" templates), HUD, panels, countdown,
+// pause menu and camera rig. Null when the scene cannot be made yet.
+nlohmann::json race_scene(const std::string& scene_name, const nlohmann::json& track,
+                          const std::string& track_file, const Templates& templates);
+
+// The front end's scenes: the main menu (level, car and control selection, shop, settings) and
+// the garage. Null when the scene cannot be made yet.
+nlohmann::json menu_scene(const std::string& scene_name, const Templates& templates);
+nlohmann::json garage_scene(const std::string& scene_name, const Templates& templates);
 
 }  // namespace content::scene

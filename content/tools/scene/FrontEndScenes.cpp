@@ -1,0 +1,12 @@
+#include "content/tools/scene/SceneBuilder.h"
+
+#include "content/tools/scene/DocParts.h"
+#include "content/tools/scene/SceneSettings.h"
+
+namespace content::scene {
+
+using nlohmann::json;
+
+json menu_scene(const std::string&, const Templates&) { return nullptr; }
+
+}  // namespace content::scene
