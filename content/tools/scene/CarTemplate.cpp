@@ -1,5 +1,7 @@
 #include "content/tools/scene/SceneBuilder.h"
 
+#include "content/tools/scene/CarCustomize.h"
+#include "content/tools/scene/CarFeatures.h"
 #include "content/tools/scene/DocParts.h"
 
 #include <array>
@@ -311,6 +313,8 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
                        {"loop", true},
                        {"play_on_awake", false},
                        {"spatial_blend", 1}});
+  add_car_features(root, name, layout, lf);
+  add_car_customization(root, name, layout.value("carID", 0), layout, lf);
   return json{{"name", name}, {"objects", json::array({root})}};
 }
 
