@@ -12,10 +12,13 @@
 #include "engine/render/GpuDevice.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderProperty.h"
+#include "engine/render/ForwardRenderer.h"
+#include "engine/render/pipeline/Blitter.h"
 #include "engine/render/pipeline/CommandBuffer.h"
 #include "engine/render/pipeline/RenderContext.h"
 #include "engine/render/pipeline/SystemInfo.h"
 #include "engine/render/volume/ColorAdjustments.h"
+#include "effects/sky/PBSkyPrePass.h"
 #include "effects/volumetric_clouds/VolumetricClouds.h"
 
 namespace effects {
@@ -314,15 +317,269 @@ void VolumetricCloudsQorv::VolumetricCloudsPass::PrepareCustomLutData(const Volu
   if (Material* m = cloudsMaterial.get()) m->set_texture(ids()._CloudCurveTexture, customLutPresetMap->handle());
 }
 
+// ---- tracing, upscaling and accumulation ---------------------------------------------------------
+
+engine::render::RenderTargetDesc VolumetricCloudsQorv::VolumetricCloudsPass::BaseDesc(
+    const engine::render::RenderTargetDesc& camera) {
+  engine::render::RenderTargetDesc d = camera;
+  d.msaa_samples = 1;
+  d.use_mips = false;
+  d.auto_generate_mips = false;
+  d.set_depth_bits(0);
+  d.depth_stencil_format = engine::render::TextureFormat::None;
+  d.dimension = engine::render::TextureDimension::Tex2D;
+  d.volume_depth = 1;
+  d.width = std::max(d.width, 1);
+  d.height = std::max(d.height, 1);
+  return d;
+}
+
+engine::render::RenderTargetDesc VolumetricCloudsQorv::VolumetricCloudsPass::Scaled(engine::render::RenderTargetDesc d,
+                                                                                    float scale) {
+  // The feature clamps the scale to 0.25..1; a pass made by hand may not, and an empty target
+  // would make every texel size infinite.
+  if (!(scale > 0.0f)) scale = 1.0f;
+  d.width = std::max(static_cast<int>(static_cast<float>(d.width) * scale), 1);
+  d.height = std::max(static_cast<int>(static_cast<float>(d.height) * scale), 1);
+  return d;
+}
+
+namespace {
+
+struct TargetIds {
+  int _CameraDepthTexture = shader_property_id("_CameraDepthTexture");
+  int _VolumetricCloudsColorTexture = shader_property_id("_VolumetricCloudsColorTexture");
+  int _VolumetricCloudsHistoryTexture = shader_property_id("_VolumetricCloudsHistoryTexture");
+  int _VolumetricCloudsDepthTexture = shader_property_id("_VolumetricCloudsDepthTexture");
+  int _VolumetricCloudsLightingTexture = shader_property_id("_VolumetricCloudsLightingTexture");
+};
+const TargetIds& target_ids() {
+  static const TargetIds t;
+  return t;
+}
+
+using engine::render::FilterMode;
+using engine::render::LoadAction;
+using engine::render::RenderTargetDesc;
+using engine::render::StoreAction;
+using engine::render::TextureFormat;
+using engine::render::WrapMode;
+namespace blitter = engine::render::blitter;
+
+}  // namespace
+
+void VolumetricCloudsQorv::VolumetricCloudsPass::on_camera_setup(engine::render::CommandBuffer& cmd,
+                                                                 engine::render::RenderingData& data) {
+  const TargetIds& id = target_ids();
+  RenderTargetDesc d = BaseDesc(data.camera_data.camera_target_descriptor);
+  engine::render::reallocate_if_needed(historyHandle, d, FilterMode::Point, WrapMode::Clamp,
+                                       "_VolumetricCloudsHistoryTexture");
+  d.graphics_format = TextureFormat::RGBA16F;
+  engine::render::reallocate_if_needed(accumulateHandle, d, FilterMode::Point, WrapMode::Clamp,
+                                       "_VolumetricCloudsAccumulationTexture");
+  d = Scaled(d, resolutionScale);
+  engine::render::reallocate_if_needed(cloudsColorHandle, d, FilterMode::Bilinear, WrapMode::Clamp,
+                                       "_VolumetricCloudsLightingTexture");
+  Material* material = cloudsMaterial.get();
+  if (material) material->set_texture(id._VolumetricCloudsLightingTexture, cloudsColorHandle.texture());
+  d.graphics_format = TextureFormat::R32F;
+  engine::render::reallocate_if_needed(cloudsDepthHandle, d, FilterMode::Point, WrapMode::Clamp,
+                                       "_VolumetricCloudsDepthTexture");
+  // Scaled like the clouds depth: the scene depth copied through it loses resolution (pass 6 is
+  // an experimental option, off by default).
+  engine::render::reallocate_if_needed(cameraTempDepthHandle, d, FilterMode::Point, WrapMode::Clamp,
+                                       "_CameraTempDepthTexture");
+
+  cmd.set_global_texture(id._VolumetricCloudsColorTexture, cloudsColorHandle);
+  cmd.set_global_texture(id._VolumetricCloudsLightingTexture, cloudsColorHandle);
+  cmd.set_global_texture(id._VolumetricCloudsDepthTexture, cloudsDepthHandle);
+  if (material) {
+    material->set_texture(id._VolumetricCloudsHistoryTexture, historyHandle.texture());
+    material->set_texture(id._VolumetricCloudsDepthTexture, cloudsDepthHandle.texture());
+  }
+  configure_input(engine::render::PassInputDepth);
+  cloudsRTHandles = {cloudsColorHandle, cloudsDepthHandle};
+  if (outputDepth)
+    configure_target(std::span<const RTHandle>(cloudsRTHandles), cloudsColorHandle);
+  else
+    configure_target(cloudsColorHandle, cloudsColorHandle);
+}
+
 void VolumetricCloudsQorv::VolumetricCloudsPass::execute(engine::render::RenderContext& context,
                                                          engine::render::RenderingData& data) {
-  (void)data;
-  // Completed by the tracing work: main light, UpdateClouds, trace, composite, scene depth and
-  // accumulation on both recording paths. Until then only the profiling scope is recorded.
+  const TargetIds& id = target_ids();
+  const Light* light = PhysicallyBasedSkyQorv::PBSkyPrePass::GetMainLight(data.light_data);
+  UpdateClouds(light, data.camera_data);
+  Material* material = cloudsMaterial.get();
+  if (!material || !data.renderer) return;
+  // None: the renderer's global "_CameraDepthTexture" applies.
+  material->set_texture(id._CameraDepthTexture, engine::render::TextureHandle{});
+
+  const RTHandle source = data.renderer->camera_color_target();
   engine::render::CommandBuffer* cmd = engine::render::CommandBufferPool::get(profilerTag);
-  { engine::render::ProfilingScope scope(*cmd, profiling_sampler); }
+  {
+    engine::render::ProfilingScope scope(*cmd, profiling_sampler);
+    // The targets configured at set-up are bound by the renderer before execute.
+    blitter::blit_texture(*cmd, source, m_ScaleBias, material, kTracePass);
+    blitter::blit_camera(*cmd, source, source, LoadAction::Load, StoreAction::Store, material,
+                         hasAtmosphericScattering ? kCompositeScatteringPass : kCompositePass);
+
+    if (outputToSceneDepth) {
+      // Only the standard renderer exposes its scene depth texture.
+      const bool standard = dynamic_cast<const engine::render::ForwardRenderer*>(data.renderer) != nullptr;
+      const RTHandle sceneDepth = standard ? data.renderer->scene_depth() : RTHandle{};
+      if (sceneDepth.texture().is_set()) {
+        blitter::blit_camera_copy(*cmd, sceneDepth, cameraTempDepthHandle);
+        cmd->set_render_target(sceneDepth, sceneDepth);
+        blitter::blit_texture(*cmd, cameraTempDepthHandle, m_ScaleBias, material, kSceneDepthPass);
+      }
+    }
+
+    if (denoiseClouds) {
+      blitter::blit_camera(*cmd, source, accumulateHandle, LoadAction::DontCare, StoreAction::Store, material,
+                           kAccumulatePass);
+      blitter::blit_camera(*cmd, accumulateHandle, source, LoadAction::DontCare, StoreAction::Store, material,
+                           kCopyBackPass);
+      const bool copy = source.desc().graphics_format == historyHandle.desc().graphics_format &&
+                        source.desc().msaa_samples == 1 && fastCopy && renderMode == CloudsRenderMode::CopyTexture;
+      if (copy)
+        cmd->copy_texture(source, historyHandle);
+      else
+        blitter::blit_camera_copy(*cmd, source, historyHandle);
+    }
+  }
   context.execute(*cmd);
   engine::render::CommandBufferPool::release(cmd);
+}
+
+void VolumetricCloudsQorv::VolumetricCloudsPass::record_render_graph(engine::render::RenderGraph& graph,
+                                                                     engine::render::FrameData& frame) {
+  using engine::render::AccessNone;
+  using engine::render::AccessRead;
+  using engine::render::AccessReadWrite;
+  using engine::render::AccessWrite;
+  const TargetIds& id = target_ids();
+  Material* material = cloudsMaterial.get();
+  const engine::render::CameraData& camera = frame.camera;
+
+  {
+    RasterPassData* d = nullptr;
+    auto b = graph.add_raster_pass(rasterPassProfilerTag, d, &profiling_sampler);
+    const Light* light = PhysicallyBasedSkyQorv::PBSkyPrePass::GetMainLight(frame.lights);
+    UpdateClouds(light, camera);
+    d->cameraColorHandle = frame.resources.active_color;
+    d->cameraDepthHandle = frame.resources.camera_depth_texture;
+    RenderTargetDesc desc = Scaled(BaseDesc(camera.camera_target_descriptor), resolutionScale);
+    desc.graphics_format = TextureFormat::RGBA16F;
+    engine::render::reallocate_if_needed(cloudsColorHandle, desc, FilterMode::Bilinear, WrapMode::Clamp,
+                                         "_VolumetricCloudsLightingTexture");
+    if (material) material->set_texture(id._VolumetricCloudsLightingTexture, cloudsColorHandle.texture());
+    const GraphTextureHandle lighting = graph.import_texture(cloudsColorHandle);
+    if (outputDepth) {
+      desc.graphics_format = TextureFormat::R32F;
+      engine::render::reallocate_if_needed(cloudsDepthHandle, desc, FilterMode::Point, WrapMode::Clamp,
+                                           "_VolumetricCloudsDepthTexture");
+      if (material) material->set_texture(id._VolumetricCloudsDepthTexture, cloudsDepthHandle.texture());
+      b.set_render_attachment(graph.import_texture(cloudsDepthHandle), 1, AccessWrite);
+    }
+    d->cloudsMaterial = material;
+    b.request_input(engine::render::PassInputDepth);
+    b.use_texture(d->cameraColorHandle, AccessReadWrite);
+    b.use_texture(d->cameraDepthHandle, AccessRead);
+    b.set_render_attachment(lighting, 0, AccessWrite);
+    b.set_render_function(&ExecuteRasterPass);
+  }
+
+  PassData* d = nullptr;
+  auto b = graph.add_unsafe_pass(profilerTag, d, &profiling_sampler);
+  d->cameraColorHandle = frame.resources.active_color;
+  d->activeDepthHandle = frame.resources.active_depth;
+  d->cameraDepthHandle = frame.resources.camera_depth_texture;
+  RenderTargetDesc full = BaseDesc(camera.camera_target_descriptor);
+  full.graphics_format = TextureFormat::RGBA16F;
+  engine::render::GraphTextureDesc history(full, "_VolumetricCloudsHistoryTexture");
+  history.filter = FilterMode::Point;
+  history.wrap = WrapMode::Clamp;
+  engine::render::GraphTextureDesc accumulation = history;
+  accumulation.name = "_VolumetricCloudsAccumulationTexture";
+  d->accumulateHandle = graph.create_texture(accumulation);
+  d->historyHandle = graph.create_texture(history);
+  d->cloudsColorHandle = graph.import_texture(cloudsColorHandle);
+  b.publish_global_texture(d->cloudsColorHandle, id._VolumetricCloudsColorTexture);
+  b.publish_global_texture(d->cloudsColorHandle, id._VolumetricCloudsLightingTexture);
+  if (outputDepth) {
+    d->cloudsDepthHandle = graph.import_texture(cloudsDepthHandle);
+    b.use_texture(d->cloudsDepthHandle, AccessWrite);
+    b.publish_global_texture(d->cloudsDepthHandle, id._VolumetricCloudsDepthTexture);
+  }
+  const bool gameOrSceneView =
+      camera.camera_type == engine::render::CameraType::Game || camera.is_scene_view_camera();
+  if (outputToSceneDepth) {
+    RenderTargetDesc temp = full;
+    temp.graphics_format = TextureFormat::R32F;
+    engine::render::GraphTextureDesc t(temp, "_CameraTempDepthTexture");
+    t.filter = FilterMode::Point;
+    t.wrap = WrapMode::Clamp;
+    d->cameraTempDepthHandle = graph.create_texture(t);
+    b.use_texture(d->cameraTempDepthHandle, AccessWrite);
+  }
+  d->cloudsMaterial = material;
+  d->camera = camera.camera;
+  d->upscaleMode = upscaleMode;
+  d->resolutionScale = resolutionScale;
+  d->canCopy = camera.camera_target_descriptor.graphics_format == TextureFormat::RGBA16F &&
+               camera.camera_target_descriptor.msaa_samples == 1 && fastCopy;
+  d->denoiseClouds = denoiseClouds;
+  d->dynamicAmbientProbe = dynamicAmbientProbe;
+  d->outputDepth = outputDepth;
+  d->outputToSceneDepth = outputToSceneDepth && gameOrSceneView;
+  d->hasAtmosphericScattering = hasAtmosphericScattering;
+  b.request_input(engine::render::PassInputDepth);
+  b.use_texture(d->cameraColorHandle, AccessReadWrite);
+  b.use_texture(d->activeDepthHandle, AccessNone);
+  b.use_texture(d->cameraDepthHandle, AccessRead);
+  b.use_texture(d->cloudsColorHandle, AccessWrite);
+  b.use_texture(d->accumulateHandle, AccessWrite);
+  b.use_texture(d->historyHandle, AccessReadWrite);
+  b.set_render_function(&ExecutePass);
+}
+
+void VolumetricCloudsQorv::VolumetricCloudsPass::ExecuteRasterPass(RasterPassData& d,
+                                                                   engine::render::RenderGraphContext& context) {
+  Material* material = d.cloudsMaterial.get();
+  if (!material) return;
+  material->set_texture(target_ids()._CameraDepthTexture, context.texture(d.cameraDepthHandle).texture());
+  blitter::blit_texture(context.cmd, context.texture(d.cameraColorHandle), m_ScaleBias, material, kTracePass);
+}
+
+void VolumetricCloudsQorv::VolumetricCloudsPass::ExecutePass(PassData& d, engine::render::RenderGraphContext& context) {
+  Material* material = d.cloudsMaterial.get();
+  if (!material) return;
+  engine::render::CommandBuffer& cmd = context.cmd;
+  const RTHandle color = context.texture(d.cameraColorHandle);
+  blitter::blit_camera(cmd, context.texture(d.cloudsColorHandle), color, LoadAction::Load, StoreAction::Store, material,
+                       d.hasAtmosphericScattering ? kCompositeScatteringPass : kCompositePass);
+  if (d.outputToSceneDepth) {
+    const RTHandle depth = context.texture(d.cameraDepthHandle);
+    const RTHandle temp = context.texture(d.cameraTempDepthHandle);
+    if (depth.texture().is_set() && temp.texture().is_set()) {
+      blitter::blit_camera_copy(cmd, depth, temp);
+      cmd.set_render_target(depth, depth);
+      blitter::blit_texture(cmd, temp, m_ScaleBias, material, kSceneDepthPass);
+    }
+  }
+  if (d.denoiseClouds) {
+    const RTHandle accumulation = context.texture(d.accumulateHandle);
+    const RTHandle history = context.texture(d.historyHandle);
+    blitter::blit_camera(cmd, color, accumulation, LoadAction::DontCare, StoreAction::Store, material, kAccumulatePass);
+    blitter::blit_camera(cmd, accumulation, color, LoadAction::DontCare, StoreAction::Store, material, kCopyBackPass);
+    if (d.canCopy)
+      cmd.copy_texture(color, history);
+    else
+      blitter::blit_camera_copy(cmd, color, history);
+    material->set_texture(target_ids()._VolumetricCloudsHistoryTexture, history.texture());
+  }
+  cmd.set_render_target(color, context.texture(d.activeDepthHandle));
 }
 
 void VolumetricCloudsQorv::VolumetricCloudsPass::Dispose() {

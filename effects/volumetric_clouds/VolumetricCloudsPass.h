@@ -9,6 +9,29 @@
 // never saved), the distance to the cloud layer, the static ambient probe and the 1x64 height
 // lookup texture "_CloudCurveTexture" (rows: density, erosion, 1 - occlusion at height i/63).
 //
+// The tracing side: pass 0 traces into a lighting target at resolutionScale of the camera,
+// pass 1 composites it over the camera colour, pass 6 optionally writes the clouds' depth into
+// the scene depth texture, and passes 2 and 3 blend the camera colour with a history of earlier
+// frames. The two recording paths differ where the table below says and nowhere else:
+//
+//   aspect                       immediate                       render graph
+//   composite source             the camera colour itself        the lighting target
+//   clouds depth target          always allocated and bound      only with outputDepth
+//   "_CameraDepthTexture"        none on the material (global)   the frame's depth texture
+//   scene depth for pass 6       renderer's scene_depth()        frame's camera depth texture
+//   cameras writing scene depth  every camera with the pass      game and scene-view only
+//   temporary depth size         scaled                          full
+//   accumulation and history     persistent; history in the      per-frame graph textures,
+//                                camera's colour format          RGBA16F (kept by name)
+//   history on the material      at set-up                       after the copy
+//   texture-copy test            formats equal, 1 sample,        camera RGBA16F, 1 sample,
+//                                fastCopy, CopyTexture mode      fastCopy
+//   clouds globals               set-up buffer                   published after the pass
+//   target afterwards            left to the pipeline            camera colour + active depth
+//
+// Where no texture copy is possible the history is filled with the plain copy blit, never with
+// pass 2 (which would read the history it writes).
+//
 // Lengths are metres. Planet space is world space moved so that the planet centre, at
 // (0, -R, 0), is the origin.
 
@@ -21,6 +44,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/render/pipeline/RenderGraph.h"
 #include "engine/render/pipeline/RenderPass.h"
 #include "effects/volumetric_clouds/VolumetricCloudsQorv.h"
 
@@ -55,6 +79,29 @@ class VolumetricCloudsQorv::VolumetricCloudsPass : public engine::render::Script
   static constexpr const char* physicallyBasedSun = "_PHYSICALLY_BASED_SUN";
   static constexpr const char* perceptualBlending = "_PERCEPTUAL_BLENDING";
   static constexpr const char* customLutTextureName = "Custom LUT Curve";
+  static inline const Vec4 m_ScaleBias{1.0f, 1.0f, 0.0f, 0.0f};
+  static constexpr int kTracePass = 0, kCompositePass = 1, kAccumulatePass = 2, kCopyBackPass = 3;
+  static constexpr int kSceneDepthPass = 6, kCompositeScatteringPass = 7;
+
+  using GraphTextureHandle = engine::render::GraphTextureHandle;
+  struct RasterPassData {
+    engine::Ref<Material> cloudsMaterial;
+    GraphTextureHandle cameraColorHandle, cameraDepthHandle;
+  };
+  struct PassData {
+    engine::Ref<Material> cloudsMaterial;
+    engine::render::Camera* camera = nullptr;
+    CloudsUpscaleMode upscaleMode = CloudsUpscaleMode::Bilinear;
+    float resolutionScale = 0.5f;
+    bool canCopy = false;
+    bool denoiseClouds = false;
+    bool dynamicAmbientProbe = false;
+    bool outputDepth = false;
+    bool outputToSceneDepth = false;
+    bool hasAtmosphericScattering = false;
+    GraphTextureHandle cameraColorHandle, activeDepthHandle, cameraDepthHandle, cloudsColorHandle, cloudsDepthHandle,
+        accumulateHandle, historyHandle, cameraTempDepthHandle;
+  };
 
   VolumetricCloudsPass(Material* material, float resolutionScale);
   ~VolumetricCloudsPass() override;
@@ -120,8 +167,19 @@ class VolumetricCloudsQorv::VolumetricCloudsPass : public engine::render::Script
   static float square(float x) { return x * x; }
 
   // ---- recording --------------------------------------------------------------------------------
-  // Until the tracing is written each path records only this pass's profiling scope.
+  // The camera description with 1 sample, no mips and no depth buffer.
+  static engine::render::RenderTargetDesc BaseDesc(const engine::render::RenderTargetDesc& camera);
+  // Width and height times `scale`, truncated (never below one pixel).
+  static engine::render::RenderTargetDesc Scaled(engine::render::RenderTargetDesc d, float scale);
+
+  // Immediate path: the five targets, the clouds globals, the depth input, the attachments.
+  void on_camera_setup(engine::render::CommandBuffer& cmd, engine::render::RenderingData& data) override;
+  // Immediate path: shading values, trace, composite, scene depth and accumulation.
   void execute(engine::render::RenderContext& context, engine::render::RenderingData& data) override;
+  // Graph path: the raster pass "Trace Volumetric Clouds", then the unsafe pass "Volumetric Clouds".
+  void record_render_graph(engine::render::RenderGraph& graph, engine::render::FrameData& frame) override;
+  static void ExecuteRasterPass(RasterPassData& data, engine::render::RenderGraphContext& context);
+  static void ExecutePass(PassData& data, engine::render::RenderGraphContext& context);
   // Releases the five targets that exist.
   void Dispose();
 

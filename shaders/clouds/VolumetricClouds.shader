@@ -12,11 +12,11 @@
 //   pass 6 SceneDepth     the scene depth copy with the clouds' depth
 //   pass 7 CompositeScattering  as pass 1 (kept for its number; nothing selects it)
 //   pass 8 ProbeFace      clouds over one face of the sky reflection cube
-// Pass 0 marches the layer through the shape and erosion noise volumes "_ShapeNoiseTexture" and
-// "_ErosionNoiseTexture" (without them the density is zero: no clouds). Passes 4, 5 and 8 are
-// placeholders with their final numbers, targets and blending until the shadow and probe
-// shaders are written; they add nothing.
-// Loop counts are clamped and divisions guarded: on a first frame some values are still unset.
+// Passes 0, 4 and 8 march the layer (clouds/CloudsMarch.glsl) through the shape and erosion noise
+// volumes "_ShapeNoiseTexture" and "_ErosionNoiseTexture" (without them the density is zero: no
+// clouds). Pass 8 and the shadow pass take fewer steps: they run over a whole cube or cookie.
+// Loop counts are clamped and divisions guarded: on a first frame some values are still unset
+// (passes 4 and 8 run before the clouds pass of the frame writes them).
 @shader Hidden/Sky/VolumetricClouds
 @queue Overlay
 @property _NumPrimarySteps float 32
@@ -63,6 +63,14 @@
 @property _VolumetricCloudsLightingTexture texture black
 @property _VolumetricCloudsHistoryTexture texture black
 @property _VolumetricCloudsDepthTexture texture black
+@property _ShadowCookieResolution float 256
+@property _ShadowIntensity float 1
+@property _ShadowOpacityFallback float 1
+@property _CloudShadowSunOrigin vector 0 0 0 1
+@property _CloudShadowSunRight vector 0 0 0 0
+@property _CloudShadowSunUp vector 0 0 0 0
+@property _CloudShadowSunForward vector 0 1 0 0
+@property _CameraPositionPS vector 0 6378100 0 0
 @property clouds_SHAr vector 0 0 0 0
 @property clouds_SHAg vector 0 0 0 0
 @property clouds_SHAb vector 0 0 0 0
@@ -86,160 +94,28 @@
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
+#include "clouds/CloudsMarch.glsl"
 layout(location = 0) out vec4 out_Lighting;
 layout(location = 1) out vec4 out_Depth;
-uniform mat4 _MatrixInvVP;
-uniform vec4 _WorldSpaceCameraPos;
-uniform vec4 _MainLightPosition;
-uniform vec4 _MainLightColor;
 uniform sampler2D _CameraDepthTexture;
-uniform sampler2D _CloudCurveTexture;
-uniform sampler3D _ShapeNoiseTexture;
-uniform sampler3D _ErosionNoiseTexture;
-uniform samplerCube _VolumetricCloudsAmbientProbe;
-uniform float _NumPrimarySteps, _NumLightSteps, _MaxStepSize;
-uniform float _HighestCloudAltitude, _LowestCloudAltitude, _CloudNearPlane;
-uniform vec4 _PlanetCenterRadius;
-uniform vec4 _ShapeNoiseOffset;
-uniform float _VerticalShapeNoiseOffset;
-uniform vec4 _WindVector;
-uniform float _MediumWindSpeed, _SmallWindSpeed;
-uniform float _VerticalShapeWindDisplacement, _VerticalErosionWindDisplacement;
-uniform float _DensityMultiplier, _PowderEffectIntensity;
-uniform float _ShapeScale, _ShapeFactor, _ErosionScale, _ErosionFactor, _ErosionOcclusion;
-uniform float _FadeInStart, _FadeInDistance, _MultiScattering;
-uniform vec4 _ScatteringTint;
-uniform float _AmbientProbeDimmer, _SunLightDimmer;
-uniform vec4 _SunColor;
-uniform vec4 clouds_SHAr, clouds_SHAg, clouds_SHAb, clouds_SHBr, clouds_SHBg, clouds_SHBb, clouds_SHC;
-
-const float kPi = 3.14159265;
-
-// Near and far distances to a sphere around the planet centre; (-1, -1) on a miss.
-vec2 sphere_hits(vec3 o, vec3 d, float radius) {
-  float b = dot(o, d);
-  float c = dot(o, o) - radius * radius;
-  float h = b * b - c;
-  if (h < 0.0) return vec2(-1.0);
-  h = sqrt(h);
-  return vec2(-b - h, -b + h);
-}
-
-float henyey_greenstein(float cosTheta, float g) {
-  float g2 = g * g;
-  return (1.0 - g2) / (4.0 * kPi * pow(max(1.0 + g2 - 2.0 * g * cosTheta, 1e-4), 1.5));
-}
-
-vec3 ambient(vec3 n) {
-#ifdef _CLOUDS_AMBIENT_PROBE
-  return textureLod(_VolumetricCloudsAmbientProbe, n, 4.0).rgb;
-#else
-  vec4 a = vec4(n, 1.0);
-  vec4 b = n.xyzz * n.yzzx;
-  vec3 c = vec3(dot(clouds_SHAr, a), dot(clouds_SHAg, a), dot(clouds_SHAb, a)) +
-           vec3(dot(clouds_SHBr, b), dot(clouds_SHBg, b), dot(clouds_SHBb, b)) +
-           clouds_SHC.rgb * (n.x * n.x - n.y * n.y);
-  return max(c, vec3(0.0));
-#endif
-}
-
-// Extinction (1/m) at a planet-space point; the shell's thickness guards the height.
-float density_at(vec3 p, float lower, float thickness) {
-  float h = clamp((length(p) - lower) / thickness, 0.0, 1.0);
-  vec4 profile = textureLod(_CloudCurveTexture, vec2(0.5, h), 0.0);
-  if (profile.r <= 0.0) return 0.0;
-  vec3 wind = vec3(_WindVector.x, 0.0, _WindVector.y);
-  vec3 shapeP = (p + vec3(_ShapeNoiseOffset.x, _VerticalShapeNoiseOffset, _ShapeNoiseOffset.y) +
-                 wind * _MediumWindSpeed + vec3(0.0, _VerticalShapeWindDisplacement, 0.0)) /
-                (max(_ShapeScale, 0.1) * 1000.0);
-  float shape = textureLod(_ShapeNoiseTexture, shapeP, 0.0).r;
-  float d = clamp((shape - _ShapeFactor) / max(1.0 - _ShapeFactor, 1e-3), 0.0, 1.0) * profile.r;
-  if (d <= 0.0) return 0.0;
-  vec3 erosionP = (p + wind * _SmallWindSpeed + vec3(0.0, _VerticalErosionWindDisplacement, 0.0)) /
-                  max(_ErosionScale, 1.0);
-  float erosion = textureLod(_ErosionNoiseTexture, erosionP, 0.0).r;
-  d = clamp(d - erosion * _ErosionFactor * profile.g, 0.0, 1.0);
-  return d * _DensityMultiplier * 0.05;
-}
-
 void main() {
-  out_Lighting = vec4(0.0, 0.0, 0.0, 1.0);
-  out_Depth = vec4(0.0);
   vec3 camera = _WorldSpaceCameraPos.xyz;
-  vec4 farH = _MatrixInvVP * vec4(v_BlitUV * 2.0 - 1.0, 1.0, 1.0);
-  vec3 dir = normalize(farH.xyz / max(abs(farH.w), 1e-6) * sign(farH.w) - camera);
+  vec3 dir = view_ray(v_BlitUV, camera);
   float deviceDepth = textureLod(_CameraDepthTexture, v_BlitUV, 0.0).r;
   float sceneDistance = 1e9;
   if (deviceDepth < 1.0) {
     vec4 h = _MatrixInvVP * vec4(v_BlitUV * 2.0 - 1.0, deviceDepth * 2.0 - 1.0, 1.0);
     sceneDistance = length(h.xyz / max(abs(h.w), 1e-6) * sign(h.w) - camera);
   }
-
-  float lower = _LowestCloudAltitude, upper = _HighestCloudAltitude;
-  float thickness = upper - lower;
-  if (!(thickness > 1.0) || !(lower > 0.0)) return;  // unset on a first frame
-  vec3 o = camera - _PlanetCenterRadius.xyz;
-  vec2 outer = sphere_hits(o, dir, upper);
-  if (outer.y <= 0.0) return;  // the ray misses the shell
-  vec2 inner = sphere_hits(o, dir, lower);
-  float r = length(o);
-  float t0, t1;
-  if (r < lower) {
-    t0 = inner.y;
-    t1 = outer.y;
-  } else {
-    t0 = max(outer.x, 0.0);
-    t1 = (inner.x > 0.0) ? inner.x : outer.y;
-  }
-  t0 = max(t0, _CloudNearPlane);
-  t1 = min(min(t1, sceneDistance), t0 + 64.0 * max(_MaxStepSize, 1.0) * 8.0);
-  if (t1 <= t0) return;
-
-  int steps = clamp(int(_NumPrimarySteps), 1, 256);
-  int lightSteps = clamp(int(_NumLightSteps), 1, 16);
-  float dt = (t1 - t0) / float(steps);
-  vec3 sunDir = normalize(_MainLightPosition.xyz + vec3(0.0, 1e-6, 0.0));
-#ifdef _PHYSICALLY_BASED_SUN
-  vec3 sun = _SunColor.rgb;
-#else
-  vec3 sun = _MainLightColor.rgb;
-#endif
-  sun *= _SunLightDimmer;
-  float cosTheta = dot(dir, sunDir);
-  float phase = mix(henyey_greenstein(cosTheta, 0.8), henyey_greenstein(cosTheta, -0.3), 0.5);
-  vec3 amb = ambient(vec3(0.0, 1.0, 0.0)) * _AmbientProbeDimmer;
-  vec3 tint = _ScatteringTint.rgb;
-  // Jitter the first step per pixel so accumulation over frames smooths the banding.
-  float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-
-  vec3 radiance = vec3(0.0);
-  float transmittance = 1.0;
-  float depthSum = 0.0, depthWeight = 0.0;
-  for (int i = 0; i < steps; ++i) {
-    float t = t0 + (float(i) + jitter) * dt;
-    vec3 p = o + dir * t;
-    float fade = clamp((t - _FadeInStart) / max(_FadeInDistance, 1e-3), 0.0, 1.0);
-    float sigma = density_at(p, lower, thickness) * fade;
-    if (sigma <= 0.0) continue;
-    float lightDepth = 0.0;
-    float ls = thickness / float(lightSteps) * 0.5;
-    for (int j = 0; j < lightSteps; ++j) lightDepth += density_at(p + sunDir * ls * (float(j) + 0.5), lower, thickness) * ls;
-    float h = clamp((length(p) - lower) / thickness, 0.0, 1.0);
-    float occlusion = textureLod(_CloudCurveTexture, vec2(0.5, h), 0.0).b;
-    // Beer-Lambert towards the sun with a softer second lobe for multiple scattering.
-    vec3 direct = sun * (exp(-lightDepth) + _MultiScattering * exp(-lightDepth * 0.25)) * phase;
-    float powder = mix(1.0, 1.0 - exp(-2.0 * sigma * dt), _PowderEffectIntensity);
-    vec3 scattering = (direct * powder + amb * occlusion * (1.0 - _ErosionOcclusion)) * tint;
-    float stepT = exp(-sigma * dt);
-    radiance += transmittance * scattering * (1.0 - stepT);
-    depthSum += t * transmittance * (1.0 - stepT);
-    depthWeight += transmittance * (1.0 - stepT);
-    transmittance *= stepT;
-    if (transmittance < 0.003) break;
-  }
-  out_Lighting = vec4(min(radiance, vec3(65000.0)), transmittance);
+  // Jitter the first step per pixel and frame so accumulation over frames smooths the banding.
+  float jitter = fract(sin(dot(gl_FragCoord.xy + vec2(_FrameIndex * 0.618034, _FrameIndex * 0.414214),
+                               vec2(12.9898, 78.233))) * 43758.5453);
+  CloudSample c = march_clouds(camera, dir, sceneDistance, clamp(int(_NumPrimarySteps), 1, 256),
+                               clamp(int(_NumLightSteps), 1, 16), jitter);
+  out_Lighting = vec4(c.radiance, c.transmittance);
+  out_Depth = vec4(0.0);
 #ifdef _OUTPUT_CLOUDS_DEPTH
-  out_Depth = vec4(depthWeight > 0.0 ? depthSum / depthWeight : 0.0);
+  out_Depth = vec4(c.depth);
 #endif
 }
 
@@ -329,8 +205,29 @@ void main() { out_Color = texture(_BlitSource, v_BlitUV); }
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
+#include "clouds/CloudsMarch.glsl"
+uniform float _ShadowCookieResolution, _ShadowIntensity, _ShadowOpacityFallback;
+uniform vec4 _CloudShadowSunOrigin, _CloudShadowSunRight, _CloudShadowSunUp, _CloudShadowSunForward;
+uniform vec4 _CameraPositionPS;
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = vec4(1.0); }
+// The share of sunlight that passes the clouds above each point of the shadow box (1: lit).
+// The cookie's outer ring holds the fallback, which the lit shaders' clamped lookup repeats
+// outside the box. The source (this cookie) is never read.
+void main() {
+  float n = max(_ShadowCookieResolution, 2.0);
+  vec2 texel = floor(v_BlitUV * n);
+  if (any(lessThan(texel, vec2(0.5))) || any(greaterThan(texel, vec2(n - 1.5)))) {
+    out_Color = vec4(clamp(_ShadowOpacityFallback, 0.0, 1.0));
+    return;
+  }
+  vec3 sunDir = normalize(_CloudShadowSunForward.xyz + vec3(0.0, 1e-6, 0.0));
+  vec3 p = _CloudShadowSunOrigin.xyz + _CloudShadowSunRight.xyz * v_BlitUV.x + _CloudShadowSunUp.xyz * v_BlitUV.y;
+  // Slide along the sun ray to the point nearest the camera: the ground the cookie lands on.
+  p += sunDir * dot(_CameraPositionPS.xyz - p, sunDir);
+  float opticalDepth = optical_depth_towards(p, sunDir, 16);
+  float lit = exp(-opticalDepth);
+  out_Color = vec4(mix(1.0, lit, clamp(_ShadowIntensity, 0.0, 1.0)));
+}
 
 @pass ShadowFilter
 @vertex
@@ -338,16 +235,48 @@ void main() { fullscreen_vertex(); }
 @fragment
 uniform sampler2D _BlitSource;
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = texture(_BlitSource, v_BlitUV); }
+// A 3x3 tent: drawn twice it softens the cookie's texel steps on the ground.
+void main() {
+  ivec2 size = textureSize(_BlitSource, 0);
+  ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
+  vec4 sum = vec4(0.0);
+  float w = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) {
+      float k = (x == 0 ? 2.0 : 1.0) * (y == 0 ? 2.0 : 1.0);
+      sum += texelFetch(_BlitSource, clamp(p + ivec2(x, y), ivec2(0), size - 1), 0) * k;
+      w += k;
+    }
+  out_Color = sum / w;
+}
 
 @pass SceneDepth
+@depth_test always
+@depth_write on
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
 uniform sampler2D _BlitSource;
+uniform sampler2D _VolumetricCloudsDepthTexture;
+uniform sampler2D _VolumetricCloudsLightingTexture;
+uniform mat4 _MatrixVP;
+uniform mat4 _MatrixInvVP;
+uniform vec4 _WorldSpaceCameraPos;
 layout(location = 0) out vec4 out_Color;
+// The scene depth copy, brought nearer where opaque-looking clouds (transmittance below one
+// half) stand in front of it. Clouds depth is linear metres along the view ray.
 void main() {
-  float d = texture(_BlitSource, v_BlitUV).r;
+  float scene = textureLod(_BlitSource, v_BlitUV, 0.0).r;
+  float cloudDistance = textureLod(_VolumetricCloudsDepthTexture, v_BlitUV, 0.0).r;
+  float transmittance = textureLod(_VolumetricCloudsLightingTexture, v_BlitUV, 0.0).a;
+  float d = scene;
+  if (cloudDistance > 0.0 && transmittance < 0.5) {
+    vec4 farH = _MatrixInvVP * vec4(v_BlitUV * 2.0 - 1.0, 1.0, 1.0);
+    vec3 camera = _WorldSpaceCameraPos.xyz;
+    vec3 dir = normalize(farH.xyz / max(abs(farH.w), 1e-6) * sign(farH.w) - camera);
+    vec4 clip = _MatrixVP * vec4(camera + dir * cloudDistance, 1.0);
+    if (clip.w > 0.0) d = min(d, clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0));
+  }
   out_Color = vec4(d);
   gl_FragDepth = d;
 }
@@ -366,5 +295,13 @@ void main() { out_Color = texture(_VolumetricCloudsLightingTexture, v_BlitUV); }
 @vertex
 void main() { fullscreen_vertex(); }
 @fragment
+#include "clouds/CloudsMarch.glsl"
 layout(location = 0) out vec4 out_Color;
-void main() { out_Color = vec4(0.0, 0.0, 0.0, 1.0); }
+// Clouds over one face of the sky probe, whose view the probe has set: radiance over the face
+// by transmittance. A cube of faces is many pixels, so the march is short; the face itself is
+// never read.
+void main() {
+  vec3 camera = _WorldSpaceCameraPos.xyz;
+  CloudSample c = march_clouds(camera, view_ray(v_BlitUV, camera), 1e9, clamp(int(_NumPrimarySteps) / 2, 1, 16), 1, 0.5);
+  out_Color = vec4(c.radiance, c.transmittance);
+}

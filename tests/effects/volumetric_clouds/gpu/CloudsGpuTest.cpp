@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
@@ -205,6 +206,11 @@ class CloudsFrameTest : public test::GpuTest {
 
     Object* cam = rt->world().create_object("Camera");
     cam->add_component<Camera>()->clear_flags = CameraClearFlags::SolidColor;
+    Object* sunObject = rt->world().create_object("Sun");
+    sun = sunObject->add_component<Light>();
+    sun->shadows = LightShadows::Soft;
+    sunObject->transform().set_forward(glm::normalize(Vec3(0.3f, -1.0f, 0.2f)));
+    RenderSettings::current().sun = sun;
     Object* v = rt->world().create_object("Clouds Volume");
     clouds = v->add_component<Volume>()->profile.add<VolumetricClouds>();
     clouds->state.set_value(true);  // its override starts on
@@ -236,13 +242,16 @@ class CloudsFrameTest : public test::GpuTest {
   std::shared_ptr<Material> material;
   VolumetricCloudsQorv* feature = nullptr;
   VolumetricClouds* clouds = nullptr;
+  Light* sun = nullptr;
 };
 
 TEST_F(CloudsFrameTest, PassesRunAtTheirEventsOnBothPathsAndTheKeywordFollowsTheSettings) {
-  const std::vector<std::string> expected = {"Volumetric Clouds Shadows", "Opaques", "Skybox",
-                                             "Volumetric Clouds Ambient Probe", "Volumetric Clouds", "Transparents"};
   for (bool graph : {false, true}) {
     SCOPED_TRACE(graph ? "render graph" : "immediate");
+    // The graph path records the tracing as a raster pass of its own before the composite.
+    std::vector<std::string> expected = {"Volumetric Clouds Shadows", "Opaques", "Skybox",
+                                         "Volumetric Clouds Ambient Probe", "Volumetric Clouds", "Transparents"};
+    if (graph) expected.insert(expected.begin() + 4, "Trace Volumetric Clouds");
     RenderPipelineSettings::current().use_render_graph = graph;
     clouds->state.set_value(true);
     rt->frame(1.0f / 60.0f);
