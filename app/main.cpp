@@ -135,6 +135,7 @@ int run(const engine::CommandLine& cl) {
   setup.content_dir = content;
   engine::install_engine_subsystems(rt, setup);
   engine::install_content_loaders(rt, content, engine::display_device(rt));
+  engine::load_pipeline_document(rt, content);
   add_rigid_body_speed();
 
   if (script) player.add(*script);

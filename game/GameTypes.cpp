@@ -3,6 +3,7 @@
 #include "effects/skid_marks/SkidMarks.h"
 #include "effects/skid_marks/Skidmarks_Manager.h"
 #include "effects/skid_marks/WheelEffects.h"
+#include "effects/sky/SkyFeatureRegistration.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/Pyxo_WindController.h"
 #include "game/RaceRunner.h"
@@ -127,6 +128,9 @@ void register_game_types() {
   engine::register_component<Quenlar::TimedObjectDetroyer>("TimedObjectDetroyer");
   // The race fields of the end-of-run report.
   install_game_report();
+  // The render features with their volume components, which the track scenes and the pipeline
+  // settings document name.
+  effects::register_sky_feature();
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/render/pipeline/PipelineSettingsFile.h"
 #include "engine/render/volume/Volume.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
@@ -211,6 +212,10 @@ void install_content_loaders(Runtime& runtime, const std::string& dir, render::G
     }
     return load_material(*rt, content_file(dir, "materials", name, ".json"), name, device);
   });
+}
+
+bool load_pipeline_document(Runtime& runtime, const std::string& content_dir) {
+  return render::load_pipeline_settings(content_dir + "/settings/Pipeline.json", &runtime.assets());
 }
 
 }  // namespace engine

@@ -36,4 +36,11 @@ void install_engine_subsystems(Runtime& runtime, const EngineSetup& setup);
 // simulation run) materials load their values and skip their textures.
 void install_content_loaders(Runtime& runtime, const std::string& content_dir, render::GpuDevice* device);
 
+// The project's renderers and quality levels from <content>/settings/Pipeline.json
+// (engine/render/pipeline/PipelineSettingsFile.h), read after the content loaders (its asset
+// settings are found through them) and after every render feature type is registered. A missing
+// or broken document logs its errors, naming the file and the field, and the game renders with the
+// built-in stages; returns whether the document was applied.
+bool load_pipeline_document(Runtime& runtime, const std::string& content_dir);
+
 }  // namespace engine

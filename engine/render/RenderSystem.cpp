@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Projector.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/SceneRenderSettings.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SdlWindowContext.h"
@@ -158,6 +159,7 @@ void register_render_components() {
   register_component<MeshRenderer>("MeshRenderer");
   register_component<ParticleSystem>("ParticleSystem");
   register_component<Projector>("Projector");
+  register_component<SceneRenderSettings>("SceneRenderSettings");
 }
 
 }  // namespace engine::render
