@@ -99,6 +99,7 @@ int run(const engine::CommandLine& cl) {
   engine::Game game;
   engine::Runtime& rt = game.runtime();
   if (cl.seed) rt.random().seed(*cl.seed);
+  rt.app().set_developer_mode(cl.developer);
 
   const std::string content = content_dir(cl);
   engine::data::register_content(rt, content);

@@ -29,14 +29,19 @@
 #include "game/utility/CameraCulling.h"
 #include "game/utility/CameraRotator.h"
 #include "game/utility/CameraSwitch.h"
+#include "game/utility/CarSelect.h"
 #include "game/utility/Cloud_Billboard.h"
+#include "game/utility/ControllSelection.h"
 #include "game/utility/CustomCameraView.h"
 #include "game/utility/Disable_Objects.h"
+#include "game/utility/DrelmManager.h"
 #include "game/utility/FPSCounter.h"
 #include "game/utility/Imposter_Exposure.h"
 #include "game/utility/InputSystem.h"
 #include "game/utility/Joystick.h"
+#include "game/utility/LevelSelect.h"
 #include "game/utility/Load_Settings.h"
+#include "game/utility/MainMenu.h"
 #include "game/utility/MainUtility.h"
 #include "game/utility/Nitro.h"
 #include "game/utility/Nitro_Feature.h"
@@ -68,6 +73,11 @@ namespace game {
 void register_game_types() {
   // One line per component type; the registry name is the class name without its namespace.
   engine::register_component<Quenlar::MainUtility>("MainUtility");
+  engine::register_component<DrelmManager>("DrelmManager");
+  engine::register_component<Quenlar::LevelSelect>("LevelSelect");
+  engine::register_component<Quenlar::CarSelect>("CarSelect");
+  engine::register_component<Quenlar::MainMenu>("MainMenu");
+  engine::register_component<Quenlar::ControllSelection>("ControllSelection");
   engine::register_component<Quenlar::InputSystem>("InputSystem");
   engine::register_component<Quenlar::Joystick>("Joystick");
   engine::register_component<Quenlar::SteeringWheel>("SteeringWheel");

@@ -119,6 +119,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
   const SwitchFlag switches[] = {
       {"--help", &cl.help},       {"-h", &cl.help},          {"--headless", &cl.headless},
       {"--list-scenes", &cl.list_scenes}, {"--no-render", &cl.no_render}, {"--autopilot", &cl.autopilot},
+      {"--dev", &cl.developer},
   };
 
   // Asking for help always gets it, whatever else the line holds.
@@ -208,6 +209,8 @@ Runs the game: the menu scene in a window, or offscreen where no display exists.
   --no-render              simulate without drawing
   --autopilot              race scenes: from the release on, the player's car is driven by its
                            own computer driver (the start key still starts the race)
+  --dev                    developer mode: in the menu and the garage, H wipes every saved
+                           setting and E adds 14000 to the developer coin counter
   --help                   print this text
 
 Exit status: 0 on success, 1 when the run fails, 2 for a bad flag or value.

@@ -27,6 +27,7 @@ struct CommandLine {
   std::vector<uint64_t> screenshot_frames;  // frame indices to capture (from 0)
   bool no_render = false;            // simulate without drawing
   bool autopilot = false;            // race scenes: the player's car drives itself from the release on
+  bool developer = false;            // developer mode: the keys that wipe or pad the saved settings
 };
 
 // Parses the arguments after the program name. On a bad flag or value returns nothing and sets

@@ -26,6 +26,7 @@ TEST(CommandLineParse, GoodFlags) {
          EXPECT_FALSE(c.seed);
          EXPECT_EQ(c.width, 1280);
          EXPECT_EQ(c.height, 720);
+         EXPECT_FALSE(c.developer);  // a plain run never wipes a player's progress on a key press
        }},
       {{"--headless", "--scene", "Demo", "--frames", "300", "--dt", "0.02"}, [](const CommandLine& c) {
          EXPECT_TRUE(c.headless);
@@ -40,7 +41,7 @@ TEST(CommandLineParse, GoodFlags) {
          EXPECT_EQ(c.height, 180);
        }},
       {{"--input", "in.txt", "--settings", "s.db", "--content", "c", "--report", "r.json", "--list-scenes",
-        "--no-render", "--autopilot"},
+        "--no-render", "--autopilot", "--dev"},
        [](const CommandLine& c) {
          EXPECT_EQ(c.input_file, "in.txt");
          EXPECT_EQ(c.settings_file, "s.db");
@@ -49,6 +50,7 @@ TEST(CommandLineParse, GoodFlags) {
          EXPECT_TRUE(c.list_scenes);
          EXPECT_TRUE(c.no_render);
          EXPECT_TRUE(c.autopilot);
+         EXPECT_TRUE(c.developer);
        }},
       {{"--frames", "120", "--screenshot", "out.png"}, [](const CommandLine& c) {
          EXPECT_EQ(c.screenshot_frames, (std::vector<uint64_t>{119}));  // the last frame
