@@ -67,6 +67,23 @@
 #include "game/utility/Timer.h"
 #include "game/utility/Track_Camera_Manager.h"
 #include "game/utility/UV_Panner.h"
+#include "game/utility/customize/Car_Color.h"
+#include "game/utility/customize/Neon_Loader.h"
+#include "game/utility/customize/Ring_Loader.h"
+#include "game/utility/customize/Roof_Loader.h"
+#include "game/utility/customize/Spoiler_Loader.h"
+#include "game/utility/customize/Custume_Item_Loader.h"
+#include "game/utility/customize/Suspension_Loader.h"
+#include "game/utility/customize/ColorLoader.h"
+#include "game/utility/customize/Select_CarColor.h"
+#include "game/utility/customize/Car_Neon.h"
+#include "game/utility/customize/Car_Ring.h"
+#include "game/utility/customize/Car_Roof.h"
+#include "game/utility/customize/Car_Spoiler.h"
+#include "game/utility/customize/Custume_Item.h"
+#include "game/utility/customize/Car_Suspension.h"
+#include "game/utility/customize/ColorPicker.h"
+#include "game/utility/customize/Garage_Settings.h"
 
 namespace game {
 
@@ -136,6 +153,24 @@ void register_game_types() {
   engine::register_component<Quenlar::Rotator>("Rotator");
   engine::register_component<Quenlar::UV_Panner>("UV_Panner");
   engine::register_component<Quenlar::TimedObjectDetroyer>("TimedObjectDetroyer");
+  // Garage customisation: the loaders on the car templates, the selectors of the garage panel.
+  engine::register_component<Quenlar::Car_Color>("Car_Color");
+  engine::register_component<Quenlar::Neon_Loader>("Neon_Loader");
+  engine::register_component<Quenlar::Ring_Loader>("Ring_Loader");
+  engine::register_component<Quenlar::Roof_Loader>("Roof_Loader");
+  engine::register_component<Quenlar::Spoiler_Loader>("Spoiler_Loader");
+  engine::register_component<Quenlar::Custume_Item_Loader>("Custume_Item_Loader");
+  engine::register_component<Quenlar::Suspension_Loader>("Suspension_Loader");
+  engine::register_component<Quenlar::ColorLoader>("ColorLoader");
+  engine::register_component<Quenlar::Select_CarColor>("Select_CarColor");
+  engine::register_component<Quenlar::Car_Neon>("Car_Neon");
+  engine::register_component<Quenlar::Car_Ring>("Car_Ring");
+  engine::register_component<Quenlar::Car_Roof>("Car_Roof");
+  engine::register_component<Quenlar::Car_Spoiler>("Car_Spoiler");
+  engine::register_component<Quenlar::Custume_Item>("Custume_Item");
+  engine::register_component<Quenlar::Car_Suspension>("Car_Suspension");
+  engine::register_component<Quenlar::ColorPicker>("ColorPicker");
+  engine::register_component<Quenlar::Garage_Settings>("Garage_Settings");
   // The race fields of the end-of-run report.
   install_game_report();
   // The render features with their volume components, which the track scenes and the pipeline
