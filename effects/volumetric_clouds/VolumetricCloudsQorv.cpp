@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Runtime.h"
+#include "engine/render/GpuDevice.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderGlobals.h"
@@ -12,6 +13,7 @@
 #include "engine/render/volume/ColorAdjustments.h"
 #include "engine/render/volume/VolumeManager.h"
 #include "engine/render/volume/VolumeStack.h"
+#include "effects/volumetric_clouds/CloudNoise.h"
 #include "effects/volumetric_clouds/VolumetricClouds.h"
 #include "effects/volumetric_clouds/VolumetricCloudsAmbientPass.h"
 #include "effects/volumetric_clouds/VolumetricCloudsPass.h"
@@ -86,6 +88,8 @@ void VolumetricCloudsQorv::create() {
     m_VolumetricCloudsShadowsPass = std::make_unique<VolumetricCloudsShadowsPass>(m);
     m_VolumetricCloudsShadowsPass->pass_event = 0;
   }
+  // The material asset names only its shader: the noise volumes are ours, made on the device.
+  if (engine::render::GpuDevice* device = engine::render::GpuDevice::current()) CloudNoise::BindDefaults(*device, *m);
 }
 
 void VolumetricCloudsQorv::add_render_passes(engine::render::ScriptableRenderer& renderer,

@@ -111,6 +111,8 @@ class VolumetricCloudsQorv : public engine::render::RenderFeature {
 
   // ---- render feature ---------------------------------------------------------------------------
   // Makes the missing passes and switches the keyword; with no valid material it does nothing.
+  // With a GPU device it also binds the generated noise volumes (CloudNoise) where the material
+  // has none.
   // May run several times: existing passes are kept and get the creation-time settings again.
   void create() override;
   // Per camera: the visibility decision, the keyword, the hand-over and the queue.

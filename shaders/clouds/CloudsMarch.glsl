@@ -4,7 +4,7 @@
 // are radii from that centre.
 //
 // Density: the shape volume's Perlin-Worley value (r) remapped by its Worley octaves (gba),
-// cut at _ShapeFactor and scaled by the height profile of "_CloudCurveTexture" (r density, g
+// cut at a coverage threshold from _ShapeFactor and scaled by the height profile of "_CloudCurveTexture" (r density, g
 // erosion, b 1 - occlusion), then worn away at the edges by the erosion volume. Light: Beer-
 // Lambert towards the sun with a softer lobe for multiple scattering, two Henyey-Greenstein
 // lobes, a powder term, and the ambient probe (cube or spherical harmonics) by height.
@@ -96,8 +96,10 @@ float cloud_density(vec3 p, float lower, float thickness, bool erode) {
                  wind * _MediumWindSpeed + vec3(0.0, _VerticalShapeWindDisplacement, 0.0)) /
                 (max(_ShapeScale, 0.1) * 1000.0);
   vec4 shapeNoise = textureLod(_ShapeNoiseTexture, shapeP, 0.0);
-  float shape = remap01(shapeNoise.r, -(1.0 - dot(shapeNoise.gba, vec3(0.625, 0.25, 0.125))), 1.0);
-  float d = remap01(shape, _ShapeFactor, 1.0) * profile.r;
+  float shape = remap01(shapeNoise.r, (1.0 - dot(shapeNoise.gba, vec3(0.625, 0.25, 0.125))) * 0.3, 1.0);
+  // _ShapeFactor is 1 - coverage, on a steep scale: 0.95 leaves a few clouds, 0.5 closes the sky.
+  float threshold = clamp(1.0 - 4.5 * (1.0 - _ShapeFactor), 0.0, 1.0);
+  float d = remap01(shape, threshold, 1.0) * profile.r;
   if (d <= 0.0 || !erode) return d * _DensityMultiplier * 0.05;
   vec3 erosionP = (p + wind * _SmallWindSpeed + vec3(0.0, _VerticalErosionWindDisplacement, 0.0)) /
                   max(_ErosionScale, 1.0);

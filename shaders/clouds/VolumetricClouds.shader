@@ -98,6 +98,7 @@ void main() { fullscreen_vertex(); }
 layout(location = 0) out vec4 out_Lighting;
 layout(location = 1) out vec4 out_Depth;
 uniform sampler2D _CameraDepthTexture;
+uniform float _AccumulationFactor;
 void main() {
   vec3 camera = _WorldSpaceCameraPos.xyz;
   vec3 dir = view_ray(v_BlitUV, camera);
@@ -107,9 +108,11 @@ void main() {
     vec4 h = _MatrixInvVP * vec4(v_BlitUV * 2.0 - 1.0, deviceDepth * 2.0 - 1.0, 1.0);
     sceneDistance = length(h.xyz / max(abs(h.w), 1e-6) * sign(h.w) - camera);
   }
-  // Jitter the first step per pixel and frame so accumulation over frames smooths the banding.
-  float jitter = fract(sin(dot(gl_FragCoord.xy + vec2(_FrameIndex * 0.618034, _FrameIndex * 0.414214),
-                               vec2(12.9898, 78.233))) * 43758.5453);
+  // Jitter the first step per pixel, and per frame while frames are accumulated, so the
+  // accumulation smooths the banding; without it a moving jitter would only flicker.
+  float frame = _AccumulationFactor >= 0.01 ? _FrameIndex : 0.0;
+  float jitter = fract(sin(dot(gl_FragCoord.xy + vec2(frame * 0.618034, frame * 0.414214), vec2(12.9898, 78.233))) *
+                       43758.5453);
   CloudSample c = march_clouds(camera, dir, sceneDistance, clamp(int(_NumPrimarySteps), 1, 256),
                                clamp(int(_NumLightSteps), 1, 16), jitter);
   out_Lighting = vec4(c.radiance, c.transmittance);
