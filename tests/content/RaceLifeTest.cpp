@@ -23,8 +23,14 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "effects/skid_marks/Skidmarks_Manager.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/RaceRunner.h"
+#include "game/ai/Car_Position.h"
 #include "game/ai/Crack_Trigger.h"
+#include "game/ai/Race_Manager.h"
 #include "game/ai/WrongWay_Manager.h"
 #include "game/car/CarDamage.h"
 #include "game/car/CollisionEffects.h"
@@ -408,6 +414,89 @@ TEST(RaceLifeAudio, EngineNoteRisesWithTheRevs) {
     EXPECT_NEAR(heard[1] / heard[0], expected, 0.15f * expected) << heard[0] << " Hz -> " << heard[1] << " Hz";
   }
   engine::SettingsStore::set_current(std::move(previous));
+}
+
+// The rain track's race under the autopilot, from the start key through the first half minute of
+// racing, with the nitro key held for a burn after the release: rain on every car, a thunder
+// flash, skid marks laid, nitro flames on the player and on racers, the gauges moving, the gate
+// behind the player solid, and every car under way.
+TEST(RaceLifeRace, RainTrackRaceUnderTheAutopilot) {
+  constexpr int kFps = 50;
+  if (!fs::exists(contenttest::kContentDir + "/scenes/Race_Track_2.json")) GTEST_SKIP() << "no race scene built";
+  contenttest::ContentRuntime content;
+  engine::TestRunner& run = *content.runner;
+  game::set_autopilot(true);
+  struct Off {
+    ~Off() { game::set_autopilot(false); }
+  } off;
+  run.runtime().random().seed(7);
+  ASSERT_TRUE(run.load_scene("Race_Track_2")) << run.error();
+  auto* race = run.find_first<Quenlar::Race_Manager>();
+  auto* storm = run.find_first<Quenlar::RainLights>();
+  auto* skids = run.find_first<Quenlar::Skidmarks_Manager>();
+  auto* gates = run.find_first<Quenlar::WrongWay_Manager>();
+  auto* rpm = run.find_first<Quenlar::RPM>();
+  auto* timer = run.find_first<Quenlar::Timer>();
+  ASSERT_TRUE(race && storm && storm->rLight && skids && gates && rpm && timer);
+  ASSERT_TRUE(run.step_until([&] { return race->canStart; }, 10 * kFps));
+  run.tap(race->startKey);
+  ASSERT_TRUE(run.step_until([&] { return race->released(); }, 10 * kFps));
+  engine::Object* player = run.world().find_with_tag("Player");
+  ASSERT_NE(player, nullptr);
+  auto* tank = player->get_component<Quenlar::Nitro_Feature>();
+  ASSERT_NE(tank, nullptr);
+  auto* input = run.find_first<Quenlar::InputSystem>();
+  ASSERT_NE(input, nullptr);
+
+  bool flashed = storm->rLight->intensity > 0.0f, player_flames = false, racer_flames = false;
+  float lowest_tank = 100.0f, lowest_needle = 360.0f, highest_needle = -360.0f;
+  int highest_gear = 0;
+  const uint64_t released_at = run.frames();
+  for (int f = 0; f < 30 * kFps; ++f) {
+    if (f == 2 * kFps) run.press(input->Nitro);
+    if (f == 4 * kFps) run.release(input->Nitro);
+    run.step();
+    flashed = flashed || storm->rLight->intensity > 1.0f;
+    player_flames = player_flames || emitting(tank->nitroParticles.at(0).get());
+    for (auto* racer : run.world().find_all<Quenlar::Racer_Nitro>())
+      racer_flames = racer_flames || emitting(racer->nitroParticles.at(0).get());
+    lowest_tank = std::min(lowest_tank, tank->Amount);
+    const engine::Quat q = rpm->targetObject->transform().local_rotation();
+    const float needle = -2.0f * std::atan2(q.z, q.w) * 57.29578f;  // degrees clockwise
+    lowest_needle = std::min(lowest_needle, needle);
+    highest_needle = std::max(highest_needle, needle);
+    highest_gear = std::max(highest_gear, std::atoi(rpm->gear->text.c_str()));
+  }
+  EXPECT_TRUE(flashed);
+  EXPECT_TRUE(player_flames);
+  EXPECT_TRUE(racer_flames);
+  EXPECT_LT(lowest_tank, 20.0f) << "the key burnt most of the tank";
+  EXPECT_GT(tank->Amount, lowest_tank) << "and it refills";
+  EXPECT_GT(highest_needle - lowest_needle, 30.0f) << "the needle swings with the revs";
+  EXPECT_GE(highest_gear, 3);
+  EXPECT_GT(skids->numMarks, 0);
+  const std::string clock = timer->timerLabel->text;  // "MM : SS : HH"
+  ASSERT_EQ(clock.size(), 12u) << clock;
+  EXPECT_GE(std::stoi(clock.substr(0, 2)) * 60 + std::stoi(clock.substr(5, 2)), 30) << clock;
+
+  for (const auto& p : race->carPositions) {
+    ASSERT_TRUE(p);
+    SCOPED_TRACE(p->RacerName);
+    auto* rain = p->object().get_component<Quenlar::Rain_Effect>();
+    ASSERT_NE(rain, nullptr);
+    EXPECT_TRUE(rain->rainEffect->active_in_hierarchy());
+    EXPECT_FALSE(p->object().get_component<Quenlar::EasyCarController>()->enableWheelEffects);
+    EXPECT_GE(p->currentCheckpoint + 12 * (p->currentLap - 1), 2) << "under way";
+  }
+  EXPECT_TRUE(player->get_component<Quenlar::EasyCarController>()->rainParticle->active_in_hierarchy());
+  // The player passed at least the first gate: exactly one gate is solid, behind it.
+  ASSERT_EQ(gates->blockers.size(), 6u);
+  int solid = 0;
+  for (const auto& g : gates->blockers) solid += g->get_component<engine::BoxCollider>()->is_trigger() ? 0 : 1;
+  EXPECT_EQ(solid, 1);
+  const int behind = gates->currentBlocker == 0 ? 5 : gates->currentBlocker - 1;
+  EXPECT_FALSE(gates->blockers[size_t(behind)]->get_component<engine::BoxCollider>()->is_trigger());
+  EXPECT_GT(run.frames(), released_at);
 }
 
 }  // namespace

@@ -96,18 +96,18 @@ json ui_object(const std::string& name, const json& rect, const json& graphic = 
   return o;
 }
 
-// The rev gauge at the bottom centre (free of the touch controls on both sides): a dark dial, the
-// rev bar as a radial fill from the bottom, clockwise, the needle on the bar's edge, the speed and
-// the gear. The bar's own fill turns the needle (RPM reads the bar as its radial image).
+// The rev gauge at the right, above the pedal pads of the touch controls and the keyboard's nitro
+// bar, clear of the chase camera's view of the car: a dark dial, the rev bar as a radial fill from
+// the bottom, clockwise, the needle on the bar's edge, the speed and the gear. The bar's own fill turns the needle (RPM reads the bar as its radial image).
 json rev_gauge(const std::string& ui) {
   const std::string g = ui + "/RPM Gauge/";
-  json gauge = ui_object("RPM Gauge", ui_rect({0.5, 0}, {0, 130}, {220, 220}));
+  json gauge = ui_object("RPM Gauge", ui_rect({1, 0}, {-125, 290}, {200, 200}));
   gauge["children"].push_back(ui_object("Dial", ui_fill(), panel(0.55f)));
-  gauge["children"].push_back(ui_object("Rev Bar", ui_rect({0.5, 0.5}, {0, 0}, {190, 190}),
+  gauge["children"].push_back(ui_object("Rev Bar", ui_rect({0.5, 0.5}, {0, 0}, {176, 176}),
                                         filled({1.0, 0.45, 0.08, 0.85}, "Radial360", 0, 0.07f)));
-  gauge["children"].push_back(ui_object("Hub", ui_rect({0.5, 0.5}, {0, 0}, {150, 150}), panel(0.9f)));
+  gauge["children"].push_back(ui_object("Hub", ui_rect({0.5, 0.5}, {0, 0}, {136, 136}), panel(0.9f)));
   // Pivot at the top end, hanging down: at angle 0 it points where the fill starts.
-  json needle_rect = ui_rect({0.5, 0.5}, {0, 0}, {6, 96});
+  json needle_rect = ui_rect({0.5, 0.5}, {0, 0}, {6, 88});
   needle_rect["pivot"] = {0.5, 1};
   gauge["children"].push_back(ui_object("Needle", needle_rect, image({1, 0.95, 0.9, 1})));
   gauge["children"].push_back(ui_object("Speed", ui_rect({0.5, 0.5}, {0, 14}, {150, 50}), text("0 km", 34)));
@@ -138,7 +138,7 @@ json nitro_bar(const std::string& name, const json& rect) {
 }
 
 // Both nitro panels under one Nitro: the keyboard's bar (bottom right, with the key's name) and
-// the touch panel (a bar over the nitro button, above the throttle pad). Nitro shows the panel of
+// the touch panel (a bar over the nitro button, above the hand-brake pad, beside the gauge). Nitro shows the panel of
 // the control type.
 json nitro_hud(const std::string& ui) {
   const std::string n = ui + "/Nitro";
@@ -146,7 +146,7 @@ json nitro_hud(const std::string& ui) {
   json pc = ui_object("PC", ui_rect({1, 0}, {-170, 44}, {280, 44}));
   pc["children"].push_back(nitro_bar("Bar", ui_fill()));
   pc["children"].push_back(ui_object("Label", ui_rect({0.5, 1}, {0, 16}, {280, 26}), text("NITRO  [SHIFT]", 18)));
-  json mobile = ui_object("Mobile", ui_rect({1, 0}, {-100, 270}, {130, 170}));
+  json mobile = ui_object("Mobile", ui_rect({1, 0}, {-330, 265}, {130, 170}));
   mobile["children"].push_back(nitro_bar("Bar", ui_rect({0.5, 1}, {0, -14}, {120, 24})));
   json pad = button("Button", {0.5, 0}, {0, 60}, call(n, "Apply_Nitro"), call(n, "Release_Nitro"));
   pad["children"].push_back(ui_object("Label", ui_fill(), text("NITRO", 22, {0.6, 0.8, 1, 1})));
