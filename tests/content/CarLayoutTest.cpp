@@ -79,7 +79,7 @@ TEST_P(CarLayoutTest, WheelsBudgetAndColliderFitTheTemplateContract) {
   for (int s : {kPaint, kBrakeLight, kReverseLight, kHeadLight, kTrim}) EXPECT_GT(b.body.triangle_count(s), 0u) << d.name << " submesh " << s;
 
   // Wheels are closed outward shells; the left one is the mirror image with its face at -x.
-  for (int style = 0; style < 3; ++style) {
+  for (int style = 0; style < kRimStyles; ++style) {
     const auto& right = b.wheels_right[static_cast<std::size_t>(style)];
     const auto& left = b.wheels_left[static_cast<std::size_t>(style)];
     EXPECT_EQ(right.triangle_count(), left.triangle_count());
@@ -120,7 +120,9 @@ TEST(CarBuilder, WritesReadableMeshesAndTheLayout) {
   ASSERT_EQ(j["wheels"].size(), 4u);
   EXPECT_EQ(j["wheels"][0]["name"], "FrontRight");
   EXPECT_NEAR(j["wheels"][3]["position"][0].get<float>(), b.layout.wheels[3].mount.x, 1e-4f);
-  EXPECT_EQ(j["meshes"]["rimSets"].size(), 3u);
+  EXPECT_EQ(j["meshes"]["rimSets"].size(), static_cast<size_t>(kRimStyles));
+  EXPECT_EQ(j["meshes"]["spoilers"].size(), static_cast<size_t>(kSpoilers));
+  EXPECT_EQ(j["carID"], d.car_id);
   EXPECT_EQ(j["submeshes"][4], "lights-brake");
   fs::remove_all(out);
 }

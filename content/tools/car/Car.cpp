@@ -68,6 +68,7 @@ CarDesc load_car(const std::string& path) {
   if (d.name.empty() || d.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
     f.fail("name", "expected letters, digits and underscores");
   d.role = f.choice("role", {"player", "racer"}, "player");
+  if (f.has("carID")) d.car_id = f.integer("carID", 0, 99, 0);
   d.mass = f.number("mass", 300.0f, 5000.0f);
   d.paint = f.vec3("paint", 0.0f, 1.0f, d.paint);
 
@@ -78,7 +79,7 @@ CarDesc load_car(const std::string& path) {
   d.wheel_radius = w.number("radius", 0.2f, 0.6f);
   d.wheel_width = w.number("width", 0.12f, 0.5f);
   d.rim_ratio = w.number("rimRatio", 0.4f, 0.85f, d.rim_ratio);
-  d.rim_style = w.integer("rimStyle", 0, 2, d.rim_style);
+  d.rim_style = w.integer("rimStyle", 0, kRimStyles - 1, d.rim_style);
   d.wheel_mass = w.number("mass", 5.0f, 100.0f, d.wheel_mass);
 
   const Fields s = f.object("suspension");
@@ -199,7 +200,7 @@ CarBuild build_car(const CarDesc& d) {
   CarLayout& l = build.layout;
   const detail::BodyInfo info = detail::build_body(d, build.body, l);
   detail::build_steering_wheel(d, build.steering_wheel);
-  for (int style = 0; style < 3; ++style) {
+  for (int style = 0; style < kRimStyles; ++style) {
     detail::build_wheel(d, style, build.wheels_right[static_cast<std::size_t>(style)]);
     // The left-hand wheel is the mirror image, so its face also points outward.
     build.wheels_left[static_cast<std::size_t>(style)].append(build.wheels_right[static_cast<std::size_t>(style)], scale({-1, 1, 1}));
@@ -236,7 +237,8 @@ std::string wheel_mesh_name(const std::string& car, int style, bool left) {
 }
 
 std::vector<std::string> part_mesh_names(const std::string& car) {
-  return {car + "_roof1", car + "_roof2", car + "_spoiler1", car + "_spoiler2", car + "_items1", car + "_items2"};
+  return {car + "_roof1",    car + "_roof2",  car + "_spoiler1", car + "_spoiler2",
+          car + "_spoiler3", car + "_items1", car + "_items2"};
 }
 
 bool write_car(const CarDesc& d, const CarBuild& b, const std::string& out_dir, std::string* error) {
@@ -248,31 +250,33 @@ bool write_car(const CarDesc& d, const CarBuild& b, const std::string& out_dir, 
   auto put = [&](const MeshBuilder& m, const std::string& name) { return m.write((meshes / (name + ".mesh")).string(), false, error); };
   if (!put(b.body, d.name + "_body") || !put(b.steering_wheel, d.name + "_steering_wheel") || !put(b.neon, d.name + "_neon"))
     return false;
-  for (int s = 0; s < 3; ++s)
+  for (int s = 0; s < kRimStyles; ++s)
     if (!put(b.wheels_right[static_cast<std::size_t>(s)], wheel_mesh_name(d.name, s, false)) ||
         !put(b.wheels_left[static_cast<std::size_t>(s)], wheel_mesh_name(d.name, s, true)))
       return false;
   const std::vector<std::string> parts = part_mesh_names(d.name);
-  const MeshBuilder* part_meshes[6] = {&b.roofs[0], &b.roofs[1], &b.spoilers[0], &b.spoilers[1], &b.items[0], &b.items[1]};
-  for (int i = 0; i < 6; ++i)
+  const MeshBuilder* part_meshes[7] = {&b.roofs[0],    &b.roofs[1], &b.spoilers[0], &b.spoilers[1],
+                                       &b.spoilers[2], &b.items[0], &b.items[1]};
+  for (int i = 0; i < 7; ++i)
     if (!put(*part_meshes[i], parts[static_cast<std::size_t>(i)])) return false;
 
   const CarLayout& l = b.layout;
   nlohmann::json j;
   j["name"] = d.name;
   j["role"] = d.role;
+  if (d.car_id >= 0) j["carID"] = d.car_id;
   j["mass"] = r4(d.mass);
   j["paint"] = v3(d.paint);
   j["submeshes"] = kSubmeshNames;
   j["wheelSubmeshes"] = {"rim", "tyre"};
   nlohmann::json rims = nlohmann::json::array();
-  for (int s = 0; s < 3; ++s) rims.push_back({{"right", wheel_mesh_name(d.name, s, false)}, {"left", wheel_mesh_name(d.name, s, true)}});
+  for (int s = 0; s < kRimStyles; ++s) rims.push_back({{"right", wheel_mesh_name(d.name, s, false)}, {"left", wheel_mesh_name(d.name, s, true)}});
   j["meshes"] = {{"body", d.name + "_body"},
                  {"steeringWheel", d.name + "_steering_wheel"},
                  {"rimSets", rims},
                  {"roofs", {parts[0], parts[1]}},
-                 {"spoilers", {parts[2], parts[3]}},
-                 {"items", {parts[4], parts[5]}},
+                 {"spoilers", {parts[2], parts[3], parts[4]}},
+                 {"items", {parts[5], parts[6]}},
                  {"neon", d.name + "_neon"}};
   j["defaultRim"] = d.rim_style;
   static const char* const wheel_names[4] = {"FrontRight", "FrontLeft", "RearRight", "RearLeft"};
@@ -354,8 +358,8 @@ bool write_car_preview(const CarDesc& d, const CarBuild& b, const std::string& p
                                          {0.16f, 0.16f, 0.17f, 1.0f},   {0.9f, 0.05f, 0.05f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
                                          {1.0f, 0.95f, 0.7f, 1.0f}};
   const MeshBuilder plain = assemble(b, d.rim_style, -1, -1, -1);
-  const MeshBuilder set_a = assemble(b, (d.rim_style + 1) % 3, 0, 0, 0);
-  const MeshBuilder set_b = assemble(b, (d.rim_style + 2) % 3, 1, 1, 1);
+  const MeshBuilder set_a = assemble(b, (d.rim_style + 1) % kRimStyles, 0, 2, 0);
+  const MeshBuilder set_b = assemble(b, (d.rim_style + 3) % kRimStyles, 1, 1, 1);
   const glm::vec3 c(0.0f, 0.5f * b.layout.height, 0.0f);
   const float ppm = 0.8f * static_cast<float>(kPanelW) / std::max(4.0f, b.layout.length + 0.6f);
   const glm::vec3 y(0, 1, 0), z(0, 0, 1);

@@ -1,6 +1,6 @@
 #pragma once
 // The car builder: from a small description (content/cars/<name>.json) it makes the body shell
-// with cabin, windows, bumpers, lights, exhaust and roll bar; the wheels (three rim styles, each
+// with cabin, windows, bumpers, lights, exhaust and roll bar; the wheels (four rim styles, each
 // as a right-hand and a left-hand mesh); the steering wheel; the parts the garage swaps (roofs,
 // spoilers, item sets, the neon quad); and the measured layout the car templates need.
 //
@@ -49,10 +49,16 @@ struct LightSpec {
   float width = 0.25f, height = 0.12f;
 };
 
+// Rim styles the builder makes for every car; the garage offers each.
+inline constexpr int kRimStyles = 4;
+// Roofs, spoilers and item sets the builder makes for every car.
+inline constexpr int kRoofs = 2, kSpoilers = 3, kItemSets = 2;
+
 struct CarDesc {
   std::string file;        // the description's path, for messages
   std::string name;        // file names of the outputs start with it
   std::string role;        // "player" or "racer"
+  int car_id = -1;         // the car's index in the saved garage choices; -1: not given
   float mass = 1300.0f;    // kg
   glm::vec3 paint{0.8f, 0.1f, 0.1f};  // default body colour (sRGB)
 
@@ -60,7 +66,7 @@ struct CarDesc {
   float wheelbase = 2.5f, track_front = 1.5f, track_rear = 1.5f;
   float wheel_radius = 0.34f, wheel_width = 0.22f;
   float rim_ratio = 0.68f;       // rim radius / wheel radius
-  int rim_style = 0;             // default rim set, 0..2
+  int rim_style = 0;             // default rim set, 0..kRimStyles-1
   float suspension_distance = 0.25f, spring = 35000.0f, damper = 4500.0f, target_position = 0.5f;
   float wheel_mass = 20.0f;
 
@@ -142,8 +148,10 @@ struct CarBuild {
   mesh::MeshBuilder body{kSubmeshCount};
   mesh::MeshBuilder steering_wheel{kSubmeshCount};
   // Wheels per rim style: [style] right-hand (outer face +x) and left-hand (mirrored).
-  std::array<mesh::MeshBuilder, 3> wheels_right, wheels_left;
-  std::array<mesh::MeshBuilder, 2> roofs, spoilers, items;
+  std::array<mesh::MeshBuilder, kRimStyles> wheels_right, wheels_left;
+  std::array<mesh::MeshBuilder, kRoofs> roofs;
+  std::array<mesh::MeshBuilder, kSpoilers> spoilers;
+  std::array<mesh::MeshBuilder, kItemSets> items;
   mesh::MeshBuilder neon{1};
 
   // The most triangles the car can show: body, four of the largest wheel, the steering wheel and

@@ -1,5 +1,5 @@
 // The parts the garage swaps, in car space with the body's submesh order: two roofs (a rack, a
-// light bar), two spoilers (a wing on stands, a ducktail lip), two item sets (a bull bar, a
+// light bar), three spoilers (a wing on stands, a ducktail lip, a tall twin-plane rally wing), two item sets (a bull bar, a
 // spare wheel) and the quad the neon glow is drawn on.
 
 #include <cmath>
@@ -57,6 +57,21 @@ void lip(const CarDesc& d, MeshBuilder& b) {
   extrude(b, kPaint, across({0.0f, m.y - 0.01f, m.z}), {{-0.14f, 0.0f}, {0.12f, 0.0f}, {0.12f, 0.02f}, {-0.14f, 0.075f}}, -0.5f * m.width, 0.5f * m.width);
 }
 
+void rally_wing(const CarDesc& d, MeshBuilder& b) {
+  const auto& m = d.spoiler;
+  const float low = m.y + 0.3f, high = m.y + 0.4f;
+  const std::vector<glm::vec2> airfoil = {{-0.2f, 0.0f}, {-0.06f, -0.014f}, {0.12f, -0.012f}, {0.19f, 0.007f}, {0.12f, 0.03f}, {-0.06f, 0.034f}};
+  const std::vector<glm::vec2> flap = {{-0.1f, 0.0f}, {0.0f, -0.008f}, {0.1f, 0.004f}, {0.0f, 0.018f}};
+  extrude(b, kPaint, across({0.0f, low, m.z - 0.02f}) * rotate_z(-8.0f), airfoil, -0.52f * m.width, 0.52f * m.width);
+  extrude(b, kPaint, across({0.0f, high, m.z - 0.17f}) * rotate_z(-18.0f), flap, -0.52f * m.width, 0.52f * m.width);
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = side * 0.52f * m.width;
+    // End plates tall enough to carry both planes, and swan-neck stands from the tailgate.
+    rounded_box(b, kTrim, translate({x + side * 0.007f, 0.5f * (low + high), m.z - 0.08f}), {0.014f, high - low + 0.14f, 0.5f}, 0.006f, 1);
+    tube(b, kTrim, rounded_path({{side * 0.3f * m.width, m.y, m.z + 0.02f}, {side * 0.3f * m.width, low - 0.1f, m.z + 0.02f}, {side * 0.3f * m.width, low + 0.02f, m.z - 0.04f}}, 0.06f, 3), 0.018f, 8);
+  }
+}
+
 void bull_bar(const CarDesc& d, const BodyInfo& info, MeshBuilder& b) {
   const float z = info.front_most + 0.09f;
   const float y0 = std::max(info.sill, d.front_bumper.y - 0.15f), y1 = d.head.y + 0.12f;
@@ -88,10 +103,12 @@ void build_parts(const CarDesc& d, const BodyInfo& info, CarBuild& build) {
   light_bar(d, build.roofs[1]);
   wing(d, build.spoilers[0]);
   lip(d, build.spoilers[1]);
+  rally_wing(d, build.spoilers[2]);
   bull_bar(d, info, build.items[0]);
   spare_wheel(d, info, build.items[1]);
-  for (auto* set : {&build.roofs, &build.spoilers, &build.items})
-    for (MeshBuilder& m : *set) m.compute_tangents();
+  for (MeshBuilder& m : build.roofs) m.compute_tangents();
+  for (MeshBuilder& m : build.spoilers) m.compute_tangents();
+  for (MeshBuilder& m : build.items) m.compute_tangents();
 
   // The neon quad lies just above the ground under the whole car, facing up.
   const float hx = 0.5f * info.max_width + 0.25f;

@@ -1,4 +1,4 @@
-// Wheels (a lathed tyre with blocky tread and one of three rims) and the steering wheel. Both are
+// Wheels (a lathed tyre with blocky tread and one of four rims) and the steering wheel. Both are
 // built about local y and turned into place: a wheel's axle is local x with its face at +x, the
 // steering wheel faces the driver at -z.
 
@@ -89,10 +89,27 @@ void build_wheel(const CarDesc& d, int style, MeshBuilder& out) {
       }
       break;
     }
-    default:  // ten thin spokes in pairs
+    case 2:  // ten thin spokes in pairs
       for (int k = 0; k < 5; ++k)
         for (float off : {-7.0f, 7.0f}) spoke(72.0f * static_cast<float>(k) + off, 0.022f, 0.024f, face - 0.02f);
       break;
+    default: {  // an off-road beadlock: flat steel face with six round holes, a bolted outer ring
+      lathe(local, kRim, glm::mat4(1.0f),
+            {{rim_r - 0.012f, face + 0.02f}, {rim_r - 0.035f, face + 0.02f}, {rim_r - 0.035f, face - 0.004f},
+             {0.0f, face - 0.004f}},
+            kTyreSegments);
+      for (int k = 0; k < 6; ++k) {
+        const float a = glm::radians(60.0f * static_cast<float>(k) + 30.0f);
+        cylinder(local, kTyre, translate({rim_r * 0.55f * std::cos(a), face - 0.003f, rim_r * 0.55f * std::sin(a)}),
+                 0.036f, 0.0f, 0.003f, 6);
+      }
+      for (int k = 0; k < 8; ++k) {
+        const float a = glm::radians(45.0f * static_cast<float>(k));
+        cylinder(local, kTyre, translate({(rim_r - 0.024f) * std::cos(a), face + 0.02f, (rim_r - 0.024f) * std::sin(a)}),
+                 0.008f, 0.0f, 0.01f, 4);
+      }
+      break;
+    }
   }
   local.compute_tangents();
   // Local y (the axle) becomes +x.
