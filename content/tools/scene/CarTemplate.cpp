@@ -3,7 +3,9 @@
 #include "content/tools/scene/CarCustomize.h"
 #include "content/tools/scene/CarFeatures.h"
 #include "content/tools/scene/DocParts.h"
+#include "content/tools/scene/TrackScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -59,6 +61,30 @@ json flame_particles() {
               {"color_end", {1.0, 0.25, 0.05, 0}},
               {"emission", {{"enabled", true}, {"rate_over_time", 120}}},
               {"materials", {"Car_Flame"}}};
+}
+
+// Rank markers a car carries: one per grid slot of the largest race.
+constexpr int kRankMarkers = 8;
+
+// The car's computer driver: the race's path and the sensor layers (other cars and barriers),
+// with the tuning's "ai" fields laid over the defaults.
+json computer_driver(const json& tuning, const std::string& tf, const std::string& ray_position) {
+  json ai{{"type", "Car_AI"},
+          {"rayPosition", ray_position},
+          {"pathName", "Path_1"},
+          {"raycastLayers", json::array({track::kCarLayer, track::kBarrierLayer})}};
+  if (!tuning.contains("ai")) return ai;
+  const json& t = need(tuning, "ai", tf);
+  if (!t.is_object()) fail(tf, "ai", "expected an object of Car_AI fields");
+  for (const auto& [key, value] : t.items()) {
+    static const std::array<const char*, 10> known{"steerSensibility", "canRespawn", "respawnYOffset",
+                                                   "remainingDistance", "cornerSensorLength", "cornerSensorAngle",
+                                                   "centerSensorLength", "centerSensorAngle", "raycastLayers",
+                                                   "pathName"};
+    if (std::find(known.begin(), known.end(), key) == known.end()) fail(tf, "ai." + key, "not a tunable Car_AI field");
+    ai[key] = value;
+  }
+  return ai;
 }
 
 json lamp(const std::string& name, const json& position, const json& color) {
@@ -152,6 +178,8 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
 
   json root = object(name);
   root["tag"] = role == "player" ? "Player" : "Racer";
+  // Off the chase camera's line of sight and the ground probes' way; the drivers' sensors see it.
+  root["layer"] = track::kCarLayer;
   json& comps = root["components"];
   json& kids = root["children"];
 
@@ -308,8 +336,36 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
                        {"exhaustFlame", flames},
                        {"collisionSpark", p + "CollisionSpark"},
                        {"checkWheel", {true, true, true, true}}});
-  comps.push_back(json{{"type", "Car_AI"}, {"rayPosition", p + "RayPosition"}});
-  comps.push_back(json{{"type", "Car_Position"}});
+  comps.push_back(computer_driver(tuning, tf, p + "RayPosition"));
+  // One hidden marker per grid slot a race can fill, above the roof: the rank the race shows.
+  const json box_center = vec3(collider, "center", lf, "collider"), box_size = vec3(collider, "size", lf, "collider");
+  json markers = object("Rank Markers",
+                        json::array({0, box_center[1].get<float>() + 0.5f * box_size[1].get<float>() + 0.6f, 0}));
+  json marker_paths = json::array();
+  for (int k = 0; k < kRankMarkers; ++k) {
+    const std::string mname = "Rank " + std::to_string(k + 1);
+    json m = object(mname);
+    m["active"] = false;
+    m["transform"]["scale"] = {0.5f + 0.1f * float(kRankMarkers - k) / float(kRankMarkers), 0.12f, 0.12f};
+    m["components"] = mesh_components("builtin/cube", json::array({k == 0 ? "Car_Head_Light" : "Car_Chrome"}));
+    markers["children"].push_back(m);
+    marker_paths.push_back(p + "Rank Markers/" + mname);
+  }
+  kids.push_back(markers);
+  const std::string racer_name =
+      tuning.contains("racerName") ? need(tuning, "racerName", tf).get<std::string>() : (role == "player" ? "Player" : name);
+  if (racer_name.empty()) fail(tf, "racerName", "must not be empty");
+  comps.push_back(json{{"type", "Car_Position"}, {"RacerName", racer_name}, {"localPositions", marker_paths}});
+  // A racer's top speed changes every few seconds inside the tuning's band.
+  if (tuning.contains("randomSpeed")) {
+    const json& r = need(tuning, "randomSpeed", tf);
+    const float lo = number(r, "speedMin", tf, "randomSpeed"), hi = number(r, "speedMax", tf, "randomSpeed");
+    if (lo <= 0.0f || hi < lo) fail(tf, "randomSpeed", "expected 0 < speedMin <= speedMax (mph)");
+    comps.push_back(json{{"type", "Random_Car_Speed"},
+                         {"delayInterval", r.value("delayInterval", 5.0f)},
+                         {"speedMin", lo},
+                         {"speedMax", hi}});
+  }
   comps.push_back(json{{"type", "AudioSource"},
                        {"clip", "engine_mid"},
                        {"loop", true},
