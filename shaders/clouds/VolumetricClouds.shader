@@ -227,7 +227,7 @@ void main() {
   vec3 p = _CloudShadowSunOrigin.xyz + _CloudShadowSunRight.xyz * v_BlitUV.x + _CloudShadowSunUp.xyz * v_BlitUV.y;
   // Slide along the sun ray to the point nearest the camera: the ground the cookie lands on.
   p += sunDir * dot(_CameraPositionPS.xyz - p, sunDir);
-  float opticalDepth = optical_depth_towards(p, sunDir, 16);
+  float opticalDepth = optical_depth_towards(p, sunDir, 8);
   float lit = exp(-opticalDepth);
   out_Color = vec4(mix(1.0, lit, clamp(_ShadowIntensity, 0.0, 1.0)));
 }
