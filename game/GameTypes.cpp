@@ -3,6 +3,7 @@
 #include "effects/skid_marks/SkidMarks.h"
 #include "effects/skid_marks/Skidmarks_Manager.h"
 #include "effects/skid_marks/WheelEffects.h"
+#include "effects/screen_space_reflection/ScreenSpaceReflectionRegistration.h"
 #include "effects/sky/SkyFeatureRegistration.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/Pyxo_WindController.h"
@@ -176,6 +177,7 @@ void register_game_types() {
   // The render features with their volume components, which the track scenes and the pipeline
   // settings document name.
   effects::register_sky_feature();
+  effects::register_screen_space_reflection_feature();
 }
 
 }  // namespace game

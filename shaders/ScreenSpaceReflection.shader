@@ -8,6 +8,11 @@
 // metres and growing each step by _StepSizeMultiplier, for _MaxStep steps; a crossing behind the
 // depth buffer is refined by bisection and counts as a hit where the ray is within the object's
 // thickness behind the surface (the back-face depth when _BACKFACE_ENABLED, else _Thickness).
+// Cost on a software rasteriser is per fetch, so: steps are interpolated in clip space (no
+// matrix per step), depths are fetched unfiltered and compared raw, the bisection runs only where
+// the ray first passes behind the depth (not at every step it stays hidden), and sky or
+// non-reflective pixels leave before the first march or filtered fetch, and the rough
+// reflections' mip level is chosen per 2x2 quad (a bias on the implicit level), not per pixel.
 // Sky is found by raw depth 1 (far), never by the G-buffer, which clears to smoothness 1.
 // Sizes come from textureSize and normalised uvs: the reduced targets can be a few pixels short
 // of camera size / 4 x resolution.
@@ -79,49 +84,63 @@ float smoothness_fade(float s) {
   return ssr_saturate((s - _MinSmoothness) / (abs(span) > 1e-6 ? span : 1e-6));
 }
 
-float object_thickness(vec2 uv, float front_eye) {
+float object_thickness(ivec2 p, float front_eye) {
 #ifdef _BACKFACE_ENABLED
-  float back = texture(_CameraBackDepthTexture, uv).r;
+  float back = texelFetch(_CameraBackDepthTexture, p, 0).r;
   if (back < 1.0) return max(linear_eye_depth(back) - front_eye, 0.02);
 #endif
   return _Thickness;
 }
 
+// The depth texel under uv (uv inside 0..1); no filtering, which costs more than the fetch.
+ivec2 texel_at(vec2 uv, ivec2 size) { return clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1); }
+
 // Marches from `origin` along `dir` (world space). Returns (hit uv, confidence) or confidence 0.
+// Clip space is linear along a world-space ray, so each step is one multiply-add from the ray's
+// projected start and direction rather than a matrix product. Every step costs one unfiltered
+// depth fetch; the bisection runs only where the ray first goes behind the depth buffer (or is
+// behind it by less than the default thickness), not at every step it stays hidden behind an
+// object it passed.
 vec3 march(vec3 origin, vec3 dir) {
-  int steps = int(_MaxStep);
+  int steps = clamp(int(_MaxStep), 0, 256);
+  ivec2 size = textureSize(_CameraDepthTexture, 0);
+  vec4 c0 = _MatrixVP * vec4(origin, 1.0);
+  vec4 cd = _MatrixVP * vec4(dir, 0.0);
   float step_len = max(_StepSize, 1e-3);
   float t_prev = 0.0;
   float t = step_len;
+  bool was_behind = false;
   for (int i = 0; i < steps; ++i) {
-    vec4 clip = _MatrixVP * vec4(origin + dir * t, 1.0);
+    vec4 clip = c0 + cd * t;
     if (clip.w <= 1e-4) break;  // behind the camera
-    vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
+    vec3 ndc = clip.xyz / clip.w;
+    vec2 uv = ndc.xy * 0.5 + 0.5;
     if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) break;
-    float d = textureLod(_CameraDepthTexture, uv, 0.0).r;
-    if (d < 1.0) {
-      float scene = linear_eye_depth(d);
-      if (clip.w > scene) {
-        // Behind the depth buffer: bisect towards the crossing.
-        float lo = t_prev, hi = t;
-        for (int k = 0; k < 6; ++k) {
-          float mid = 0.5 * (lo + hi);
-          vec4 c = _MatrixVP * vec4(origin + dir * mid, 1.0);
-          vec2 u = c.xy / c.w * 0.5 + 0.5;
-          float dm = textureLod(_CameraDepthTexture, u, 0.0).r;
-          if (dm < 1.0 && c.w > linear_eye_depth(dm)) hi = mid; else lo = mid;
-        }
-        vec4 c = _MatrixVP * vec4(origin + dir * hi, 1.0);
-        vec2 u = c.xy / c.w * 0.5 + 0.5;
-        float dh = textureLod(_CameraDepthTexture, u, 0.0).r;
-        float front = linear_eye_depth(dh);
-        if (dh < 1.0 && c.w - front <= object_thickness(u, front)) {
-          // Rays that used most of their steps are less certain.
-          float conf = 1.0 - smoothstep(0.75, 1.0, float(i) / max(float(steps), 1.0));
-          return vec3(u, conf);
-        }
+    float d = texelFetch(_CameraDepthTexture, texel_at(uv, size), 0).r;
+    // Raw depths order like view depths, so the common case needs no linearisation.
+    bool behind = d < 1.0 && ndc.z * 0.5 + 0.5 > d;
+    if (behind && (!was_behind || clip.w - linear_eye_depth(d) <= _Thickness)) {
+      // Bisect towards the crossing.
+      float lo = t_prev, hi = t;
+      for (int k = 0; k < 6; ++k) {
+        float mid = 0.5 * (lo + hi);
+        vec4 c = c0 + cd * mid;
+        vec3 q = c.xyz / c.w;
+        float dm = texelFetch(_CameraDepthTexture, texel_at(q.xy * 0.5 + 0.5, size), 0).r;
+        if (dm < 1.0 && q.z * 0.5 + 0.5 > dm) hi = mid; else lo = mid;
+      }
+      vec4 c = c0 + cd * hi;
+      vec2 u = c.xy / c.w * 0.5 + 0.5;
+      ivec2 p = texel_at(u, size);
+      float dh = texelFetch(_CameraDepthTexture, p, 0).r;
+      float front = linear_eye_depth(dh);
+      if (dh < 1.0 && c.w - front <= object_thickness(p, front)) {
+        // Rays that used most of their steps are less certain.
+        float conf = 1.0 - smoothstep(0.75, 1.0, float(i) / max(float(steps), 1.0));
+        return vec3(u, conf);
       }
     }
+    was_behind = behind;
     t_prev = t;
     step_len *= _StepSizeMultiplier;
     t += step_len;
@@ -129,16 +148,21 @@ vec3 march(vec3 origin, vec3 dir) {
   return vec3(0.0);
 }
 
-// The surface at uv; false for sky and for pixels below the minimum smoothness.
+// The surface at uv; false for sky and for pixels below the minimum smoothness (the cheap early
+// outs: most of a race frame is sky, grass or dirt).
 bool surface(vec2 uv, out vec3 pos, out vec3 n, out float smoothness) {
-  float d = textureLod(_CameraDepthTexture, uv, 0.0).r;
-  vec4 g2 = textureLod(_GBuffer2, uv, 0.0);
-  pos = world_from_depth(uv, d);
-  n = g2.xyz;
+  pos = vec3(0.0);
+  n = vec3(0.0, 1.0, 0.0);
+  smoothness = 0.0;
+  ivec2 size = textureSize(_CameraDepthTexture, 0);
+  float d = texelFetch(_CameraDepthTexture, texel_at(uv, size), 0).r;
+  if (d >= 1.0) return false;
+  vec4 g2 = texelFetch(_GBuffer2, texel_at(uv, textureSize(_GBuffer2, 0)), 0);
   smoothness = g2.a;
-  float len = length(n);
-  if (d >= 1.0 || len < 1e-3 || smoothness < _MinSmoothness) return false;
-  n /= len;
+  float len = length(g2.xyz);
+  if (len < 1e-3 || smoothness < _MinSmoothness) return false;
+  n = g2.xyz / len;
+  pos = world_from_depth(uv, d);
   return true;
 }
 
@@ -174,18 +198,25 @@ void main() { fullscreen_vertex(); }
 @fragment
 layout(location = 0) out vec4 out_Color;
 void main() {
+  out_Color = vec4(0.0);
+  // Sky and surfaces below the minimum smoothness keep their colour: the mips would otherwise
+  // bleed a neighbour's reflection onto them. Both tests come before the costly filtered fetch.
+  if (texelFetch(_CameraDepthTexture, texel_at(v_BlitUV, textureSize(_CameraDepthTexture, 0)), 0).r >= 1.0) return;
+  float smoothness = texelFetch(_GBuffer2, texel_at(v_BlitUV, textureSize(_GBuffer2, 0)), 0).a;
+  if (smoothness < _MinSmoothness) return;
 #ifdef _SSR_APPROX_COLOR_MIPMAPS
   // The full chain's length from the size (textureQueryLevels is not in GLSL ES 3.00).
   ivec2 size0 = textureSize(_BlitSource, 0);
   float levels = floor(log2(float(max(max(size0.x, size0.y), 1)))) + 1.0;
-  float roughness = 1.0 - ssr_saturate(textureLod(_GBuffer2, v_BlitUV, 0.0).a);
-  out_Color = textureLod(_BlitSource, v_BlitUV, roughness * (levels - 1.0));
+  float roughness = 1.0 - ssr_saturate(smoothness);
+  // Implicit derivatives give one level per 2x2 quad, which a software rasteriser filters far
+  // faster than a level per pixel; the bias moves it to the level the roughness asks for.
+  vec2 texels = v_BlitUV * vec2(size0);
+  float base = log2(max(max(length(dFdx(texels)), length(dFdy(texels))), 1e-6));
+  out_Color = texture(_BlitSource, v_BlitUV, roughness * (levels - 1.0) - base);
 #else
-  ivec2 size = textureSize(_BlitSource, 0);
-  ivec2 p = clamp(ivec2(v_BlitUV * vec2(size)), ivec2(0), size - 1);
-  out_Color = texelFetch(_BlitSource, p, 0);
+  out_Color = texelFetch(_BlitSource, texel_at(v_BlitUV, textureSize(_BlitSource, 0)), 0);
 #endif
-  if (textureLod(_CameraDepthTexture, v_BlitUV, 0.0).r >= 1.0) out_Color = vec4(0.0);
 }
 
 @pass PBRTrace

@@ -1,15 +1,21 @@
 // The reflections' share of the frame: a race-like scene (a wet, glossy ground, a car-sized box,
-// a sun with soft shadows) at 640x360 and 1280x720, per algorithm and quality preset. Every
-// iteration renders one frame with the reflections and one without, interleaved because these
-// machines are noisy, each waited for on the GPU; "share" is (with - without) / with, against
-// the goal of at most 0.10 of the frame. "gpu_ms <pass>" splits the cost between the G-buffer,
-// back-face and reflection passes (timer queries over five further frames).
+// a sun with soft shadows) at 640x360 and 1280x720. Every iteration renders one frame with the
+// reflections and one without, interleaved because these machines are noisy, each waited for on
+// the GPU; "share" is (with - without) / with, against the goal of at most 0.10 of the frame.
+// "gpu_ms <pass>" splits the cost between the G-buffer, back-face and reflection passes (timer
+// queries over five further frames).
 //
-// First figures (release build, llvmpipe on a loaded 15-core machine): the share is 0.67 to 0.83
-// at every preset and both sizes, far above the goal; the reflection pass itself takes 60 ms
-// (Low) to 125 ms (High) at 640x360 while the G-buffer and back-face passes stay near 1-3 ms, so
-// the per-pixel march at Full resolution is what a lower `resolution` or a cheaper march must cut. llvmpipe runs the shaders on the CPU, so the figures
-// rank the presets rather than predict a phone's GPU.
+//   BM_ReflectionsShare       per algorithm and quality preset, the feature's defaults (Full
+//                             resolution, Trilinear mips)
+//   BM_ReflectionsResolution  the Low preset per ray-marching resolution (Full, Half, Quarter)
+//                             and, for Approximation, with and without the mip chain
+//
+// To compare two versions of the shader, run the same binary with OFFROAD_SHADERS=<shader dir>
+// for each, alternately; LP_NUM_THREADS=1 makes llvmpipe's figures the total work on one core,
+// which a loaded machine disturbs far less than the wall time of 15 threads.
+//
+// llvmpipe runs the shaders on the CPU, so the figures rank the choices rather than predict a
+// phone's GPU. See the figures and what they mean in effects/screen_space_reflection/README.md.
 
 #include <benchmark/benchmark.h>
 
@@ -70,19 +76,30 @@ struct Scene {
   std::vector<std::shared_ptr<Material>> materials;
   ScreenSpaceReflection* settings = nullptr;
 
-  Scene(int w, int h, ScreenSpaceReflection::Algorithm algorithm, ScreenSpaceReflection::Quality quality) {
+  struct Config {
+    int width = 640, height = 360;
+    ScreenSpaceReflection::Algorithm algorithm = ScreenSpaceReflection::Algorithm::Approximation;
+    ScreenSpaceReflection::Quality quality = ScreenSpaceReflection::Quality::Low;
+    Feature::Resolution resolution = Feature::Resolution::Full;
+    Feature::MipmapsMode mipmaps = Feature::MipmapsMode::Trilinear;
+  };
+
+  explicit Scene(const Config& config) {
     register_volume_types();
     effects::register_screen_space_reflection_settings();
     QualitySettings::current().reset();
     rt = std::make_unique<Runtime>();
     system = rt->add_subsystem(std::make_unique<RenderSystem>(*gpu().context, *gpu().device));
-    system->set_output_size(w, h);
+    system->set_output_size(config.width, config.height);
     renderer_asset = std::make_shared<RendererAsset>();
     for (int i = 0; i < QualitySettings::current().count(); ++i)
       if (auto a = QualitySettings::current().level_asset(i)) a->renderer = renderer_asset;
     if (auto d = QualitySettings::current().default_asset()) d->renderer = renderer_asset;
     ssr_material = Material::create(Shader::find(Feature::ssrShaderName), "ssr");
-    renderer_asset->add_feature<Feature>()->material = ssr_material.get();
+    Feature* feature = renderer_asset->add_feature<Feature>();
+    feature->material = ssr_material.get();
+    feature->resolution = config.resolution;  // handed to the pass when the feature is created
+    feature->mipmapsMode = config.mipmaps;
 
     World& world = rt->world();
     Object* cam = world.create_object("Camera");
@@ -112,8 +129,8 @@ struct Scene {
 
     settings = world.create_object("Volume")->add_component<Volume>()->profile.add<ScreenSpaceReflection>();
     settings->state.set_value(ScreenSpaceReflection::State::Enabled);
-    settings->algorithm.set_value(algorithm);
-    settings->quality.set_value(quality);
+    settings->algorithm.set_value(config.algorithm);
+    settings->quality.set_value(config.quality);
     settings->quality.set_override_state(true);
     settings->minSmoothness.set_value(0.5f);
     for (int i = 0; i < 30; ++i) rt->frame(1.0f / 60.0f);  // warm up: shaders built, targets made
@@ -132,16 +149,13 @@ struct Scene {
   }
 };
 
-// Args: width, height, algorithm (0 Approximation, 1 PBRAccumulation), quality (0 Low .. 2 High).
-void BM_ReflectionsShare(benchmark::State& state) {
+void run(benchmark::State& state, const Scene::Config& config) {
   log::set_stderr(false);
   if (!gpu().device) {
     state.SkipWithError(("no GL context: " + gpu().error).c_str());
     return;
   }
-  Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-              static_cast<ScreenSpaceReflection::Algorithm>(state.range(2)),
-              static_cast<ScreenSpaceReflection::Quality>(state.range(3)));
+  Scene scene(config);
   double with = 0.0, without = 0.0;
   for (auto _ : state) {
     with += scene.frame_ms(true);
@@ -166,12 +180,45 @@ void BM_ReflectionsShare(benchmark::State& state) {
   for (const auto& [name, ms] : pass_ms) state.counters["gpu_ms " + name] = ms / kProfiled;
 }
 
-void args(benchmark::internal::Benchmark* b) {
+// The feature's defaults (Full resolution, Trilinear mips) per preset.
+// Args: width, height, algorithm (0 Approximation, 1 PBRAccumulation), quality (0 Low .. 2 High).
+void BM_ReflectionsShare(benchmark::State& state) {
+  Scene::Config c;
+  c.width = static_cast<int>(state.range(0));
+  c.height = static_cast<int>(state.range(1));
+  c.algorithm = static_cast<ScreenSpaceReflection::Algorithm>(state.range(2));
+  c.quality = static_cast<ScreenSpaceReflection::Quality>(state.range(3));
+  run(state, c);
+}
+
+void share_args(benchmark::internal::Benchmark* b) {
   for (auto [w, h] : {std::pair{640, 360}, std::pair{1280, 720}})
     for (int algorithm : {0, 1})
       for (int quality : {0, 1, 2}) b->Args({w, h, algorithm, quality});
 }
-BENCHMARK(BM_ReflectionsShare)->Apply(args)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReflectionsShare)->Apply(share_args)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The feature's own knobs at the Low preset: the ray-marching resolution (4 Full .. 1 Quarter)
+// and the mip chain of Approximation (0 None, 1 Trilinear).
+// Args: width, height, algorithm, resolution, mipmaps.
+void BM_ReflectionsResolution(benchmark::State& state) {
+  Scene::Config c;
+  c.width = static_cast<int>(state.range(0));
+  c.height = static_cast<int>(state.range(1));
+  c.algorithm = static_cast<ScreenSpaceReflection::Algorithm>(state.range(2));
+  c.resolution = static_cast<Feature::Resolution>(state.range(3));
+  c.mipmaps = static_cast<Feature::MipmapsMode>(state.range(4));
+  run(state, c);
+}
+
+void resolution_args(benchmark::internal::Benchmark* b) {
+  for (auto [w, h] : {std::pair{640, 360}, std::pair{1280, 720}}) {
+    for (int resolution : {4, 2, 1})
+      for (int mips : {0, 1}) b->Args({w, h, 0, resolution, mips});
+    for (int resolution : {4, 2, 1}) b->Args({w, h, 1, resolution, 1});
+  }
+}
+BENCHMARK(BM_ReflectionsResolution)->Apply(resolution_args)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

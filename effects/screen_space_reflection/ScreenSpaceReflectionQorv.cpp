@@ -41,6 +41,17 @@ void ScreenSpaceReflectionQorv::SetSSRMaterial(Material* m) {
   if (m && has_ssr_shader(*m)) material = m;
 }
 
+void ScreenSpaceReflectionQorv::use_own_material() {
+  const auto shader = Shader::find(ssrShaderName);
+  if (!shader) {
+    engine::log::once("ssr.own-material", engine::LogLevel::Error,
+                      std::string("Screen Space Reflection Qorv: no shader ") + ssrShaderName + "; no material");
+    return;
+  }
+  ownMaterial_ = Material::create(shader, "Screen Space Reflection");
+  material = ownMaterial_.get();
+}
+
 void ScreenSpaceReflectionQorv::create() {
   Material* m = material.get();
   if (!m) return;

@@ -68,6 +68,11 @@ class ScreenSpaceReflectionQorv : public engine::render::RenderFeature {
   // The debug-view message was printed and not yet re-armed by a frame with the passes added.
   bool isLogPrinted = false;
 
+  // Points `material` at a material of the feature's own on the shader found by ssrShaderName
+  // (kept alive by the feature), for renderers made from documents that name no material. Without
+  // that shader `material` stays empty, which the feature reports every frame.
+  void use_own_material();
+
   // ---- properties (editor and tools) ------------------------------------------------------------
   Material* SSRMaterial() const { return material.get(); }
   // Keeps the current material unless the new one's shader is the one found by ssrShaderName.
@@ -97,6 +102,7 @@ class ScreenSpaceReflectionQorv : public engine::render::RenderFeature {
   static bool is_standard_renderer(const engine::render::ScriptableRenderer& renderer);
 
  private:
+  std::shared_ptr<Material> ownMaterial_;  // see use_own_material
   std::unique_ptr<ScreenSpaceReflectionPass> screenSpaceReflectionPass_;
   std::unique_ptr<BackFaceDepthPass> backFaceDepthPass_;
   std::unique_ptr<ForwardGBufferPass> forwardGBufferPass_;
