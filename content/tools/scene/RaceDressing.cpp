@@ -260,32 +260,45 @@ json scrolling_board(const RoadPoint& p) {
   return board;
 }
 
-// The storm of the rain track: thunder flashes (a light and a far lightning bolt), the sound of
-// the rain. The cars bring their own drops and spray.
-json thunder(const RoadPoint& start, const RoadPoint& ahead) {
-  json storm = object("Thunder");
-  json light = object("Flash Light", {0, 0, 0}, {55, start.yaw + 20, 0});
+// The storm of the rain track: thunder flashes (a light over the chase camera and a far lightning
+// bolt) and the sound of the rain. The cars bring their own drops and spray.
+//
+// The flash is a point light riding above the chase camera rather than a second directional
+// light: the renderer lights with one directional light (the sun) and the point lights nearest
+// the camera, so a light over the camera always lights what the player sees.
+json thunder(json& scene, const RoadPoint& start) {
+  json* rig = find_path(scene, "Chase Camera");
+  if (!rig) fail(scene.value("name", std::string("race scene")), "Chase Camera", "missing: the rig the flash rides on");
+  json light = object("Thunder Flash", {0, 30, 15});
   // Dark until the first flash; RainLights sets the intensity from then on.
-  light["components"].push_back(json{{"type", "Light"}, {"light_type", "Directional"}, {"color", {0.78, 0.84, 1, 1}},
-                                     {"intensity", 0}, {"shadows", "None"}});
-  storm["children"].push_back(light);
-  // A jagged bolt of thin segments high above the road ahead; they share one material, so the
-  // flash lights all of them.
-  json bolt = object("Lightning", position_of(ahead, 40, 95));
-  const float segments[][3] = {{0, 0, 12}, {-4, -26, -18}, {2, -50, 14}, {-3, -72, -10}, {1, -92, 20}};
+  light["components"].push_back(json{{"type", "Light"}, {"light_type", "Point"}, {"color", {0.8, 0.86, 1, 1}},
+                                     {"intensity", 0}, {"range", 220}, {"shadows", "None"}});
+  (*rig)["children"].push_back(light);
+
+  json storm = object("Thunder");
+  // A jagged bolt of segments far down the start straight, reaching from the ground to the
+  // clouds; they share one additive material that is black until a flash, so the bolt shows only
+  // while it glows.
+  RoadPoint far = start;
+  const float r = start.yaw / kDeg;
+  far.x += std::sin(r) * 520.0f;
+  far.z += std::cos(r) * 520.0f;
+  json bolt = object("Lightning", position_of(far, -60, 0), {0, start.yaw, 0});
+  const float segments[][3] = {{0, 128, 12}, {-6, 100, -18}, {3, 72, 14}, {-4, 44, -10}, {2, 16, 20}};
   for (size_t i = 0; i < std::size(segments); ++i) {
-    json seg = cube("Segment " + std::to_string(i), {segments[i][0], segments[i][1], 0}, {1.1, 27, 1.1},
+    json seg = cube("Segment " + std::to_string(i), {segments[i][0], segments[i][1], 0}, {2.6, 29, 2.6},
                     "Thunder_Lightning", {0, 0, segments[i][2]});
     seg["components"][1]["cast_shadows"] = false;
+    seg["components"][1]["receive_shadows"] = false;
     bolt["children"].push_back(seg);
   }
   storm["children"].push_back(bolt);
   storm["components"].push_back(json{{"type", "RainLights"},
                                      {"minTime", 4},
                                      {"maxTime", 11},
-                                     {"rLight", "Thunder/Flash Light"},
+                                     {"rLight", "Chase Camera/Thunder Flash"},
                                      {"ThunderMat", "Thunder/Lightning/Segment 0"},
-                                     {"maxLightIntensity", 1.6},
+                                     {"maxLightIntensity", 2.5},
                                      {"maxThunderIntensity", 6}});
   json rain_sound = object("Rain Sound");
   rain_sound["components"].push_back(json{{"type", "AudioSource"}, {"clip", "rain"}, {"loop", true},
@@ -336,7 +349,10 @@ void add_race_dressing(json& scene, const json& track, const std::string& tf) {
   objects.push_back(wind(rain));
   objects.push_back(windmill(line.at(0.02f)));
   objects.push_back(scrolling_board(line.at(0.015f)));
-  if (rain) objects.push_back(thunder(line.at(0.0f), line.at(0.08f)));
+  if (rain) {
+    json storm = thunder(scene, line.at(0.0f));
+    scene["objects"].push_back(storm);
+  }
 }
 
 }  // namespace content::scene
