@@ -7,9 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "effects/sky/AmbientProbePass.h"
+#include "effects/sky/PhysicallyBasedSky.h"
+#include "effects/sky/PhysicallyBasedSkyQorv.h"
+#include "effects/sky/SkyVolumeTypes.h"
+#include "effects/sky/VisualEnvironment.h"
 #include "effects/volumetric_clouds/CloudNoise.h"
 #include "effects/volumetric_clouds/VolumetricClouds.h"
 #include "effects/volumetric_clouds/VolumetricCloudsAmbientPass.h"
@@ -415,6 +421,83 @@ TEST_F(CloudsSceneTest, AmbientCubeFacesLookTheirWayAndTheCameraGlobalsComeBack)
     EXPECT_EQ(ShaderGlobals::get_float(shader_property_id("_DisableSunDisk")), 0.0f);
     EXPECT_EQ(ShaderGlobals::get_vector(shader_property_id("_WorldSpaceCameraPos")),
               Vec4(cam->transform().position(), 0.0f));
+  }
+}
+
+TEST_F(CloudsSceneTest, SkyProbeShowsTheCloudsOnlyWhileTheyAreOn) {
+  effects::register_sky_volume_types();
+  using Sky = effects::PhysicallyBasedSkyQorv;
+  auto* sky = renderer_asset->add_feature<Sky>();
+  sky->m_Shader = Shader::find(Sky::k_PbrSkyShaderName);
+  sky->m_LutShader = Shader::find(Sky::k_PbrSkyLutShaderName);
+  sky->m_Precomputation = Sky::PrecomputationQualityMode::Low;
+  sky->m_FallbackSkyMaterial = skybox.get();
+  sky->m_VolumetricCloudsMaterial = material.get();  // the same asset as the clouds feature's
+  Volume* v = rt->world().create_object("Sky Volume")->add_component<Volume>();
+  auto* env = v->profile.add<effects::VisualEnvironment>();
+  set(env->skyType, 4);
+  v->profile.add<effects::PhysicallyBasedSky>();
+  make_camera(Vec3(0.0f, 2.0f, 0.0f), Vec3(0.0f, 10.0f, 100.0f));
+  preset(Preset::Overcast);
+  // The +Y face of the sky's reflection cube, averaged.
+  const auto up_face = [&](const std::string& label) {
+    frame(label);
+    const RTHandle& probe = sky->ambientProbePass()->probeColorHandle;
+    const auto bytes = device().read_texture(probe.texture(), 0, 2, PixelFormat::RGBFloat);
+    std::vector<float> rgb(bytes.size() / sizeof(float));
+    std::memcpy(rgb.data(), bytes.data(), bytes.size());
+    Vec3 sum(0.0f);
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) sum += Vec3(rgb[i], rgb[i + 1], rgb[i + 2]);
+    return sum / std::max(1.0f, static_cast<float>(rgb.size() / 3));
+  };
+  // Clouds off switches "VOLUMETRIC_CLOUDS" off, and the probe shows the bare sky.
+  clouds->state.set_value(false);
+  const Vec3 clear = up_face("clear");
+  EXPECT_FALSE(ShaderGlobals::is_keyword_enabled(VolumetricCloudsQorv::VOLUMETRIC_CLOUDS));
+  clouds->state.set_value(true);
+  up_face("cloudy");  // the first frame on: pass 8 reads the values the clouds pass wrote last
+  const Vec3 cloudy = up_face("cloudy");
+  EXPECT_GT(glm::length(cloudy - clear), 0.05f * glm::length(clear)) << "pass 8 draws the clouds over the face";
+  for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isfinite(cloudy[c]));
+  clouds->state.set_value(false);
+  const Vec3 again = up_face("clear_again");
+  EXPECT_LT(glm::length(again - clear), 0.01f * glm::length(clear) + 1e-4f);
+}
+
+TEST_F(CloudsSceneTest, SceneDepthComesNearerOnlyWhereCloudsStand) {
+  feature->depthTexture = true;
+  Camera* cam = make_camera(Vec3(0.0f, 2.0f, 0.0f), Vec3(0.0f, 60.0f, 100.0f));
+  cam->far_clip = 20000.0f;  // beyond the layer, or its depth saturates at the far plane
+  add(make_box(), Color(0.3f, 0.3f, 0.3f), Vec3(0.0f, 5.0f, 10.0f), Vec3(3.0f));
+  preset(Preset::Overcast);
+  const auto depth = [&]() {
+    const CameraTargets* t = system->renderer().targets_of(cam);
+    const auto bytes = device().read_texture(t->depth_copy, 0, -1, PixelFormat::Depth);
+    std::vector<float> d(bytes.size() / sizeof(float));
+    std::memcpy(d.data(), bytes.data(), bytes.size());
+    return d;
+  };
+  for (bool graph : {false, true}) {
+    SCOPED_TRACE(graph ? "render graph" : "immediate");
+    RenderPipelineSettings::current().use_render_graph = graph;
+    clouds->state.set_value(false);
+    frame();
+    const std::vector<float> before = depth();
+    clouds->state.set_value(true);
+    frame();
+    const std::vector<float> after = depth();
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_FALSE(before.empty());
+    int nearer = 0, farther = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (after[i] < before[i] - 1e-6f) ++nearer;
+      if (after[i] > before[i] + 1e-6f) ++farther;
+    }
+    if (graph)
+      EXPECT_EQ(farther, 0) << "the clouds never push the scene back";
+    else  // the immediate path copies the scene depth through a scaled target: the box's rim blurs
+      EXPECT_LT(farther, static_cast<int>(before.size() / 25));
+    EXPECT_GT(nearer, static_cast<int>(before.size() / 10)) << "the closed layer stands in front of the sky";
   }
 }
 
