@@ -232,6 +232,26 @@ CarBuild build_car(const CarDesc& d) {
   return build;
 }
 
+bool write_neon_glow(const std::string& path, std::string* error) {
+  // Bright under the car, falling off smoothly toward the frustum's edges: a rounded rectangle
+  // (the car's footprint) with a soft border. The glow is added onto the ground, so black is none.
+  constexpr int kW = 64, kH = 128;
+  Image image(kW, kH, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float u = std::fabs((static_cast<float>(x) + 0.5f) / kW * 2.0f - 1.0f);
+      const float v = std::fabs((static_cast<float>(y) + 0.5f) / kH * 2.0f - 1.0f);
+      // Distance outside the inner box, in units of the half size.
+      const float dx = std::max(0.0f, u - 0.45f) / 0.55f, dy = std::max(0.0f, v - 0.7f) / 0.3f;
+      const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+      const float g = (1.0f - d) * (1.0f - d) * (0.75f + 0.25f * (1.0f - u));
+      image.set(x, y, glm::vec4(g, g, g, 1.0f));
+    }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return image.write_png(path, error);
+}
+
 std::string wheel_mesh_name(const std::string& car, int style, bool left) {
   return car + "_wheel" + std::to_string(style + 1) + (left ? "_L" : "_R");
 }
@@ -259,6 +279,9 @@ bool write_car(const CarDesc& d, const CarBuild& b, const std::string& out_dir, 
                                        &b.spoilers[2], &b.items[0], &b.items[1]};
   for (int i = 0; i < 7; ++i)
     if (!put(*part_meshes[i], parts[static_cast<std::size_t>(i)])) return false;
+
+  if (!write_neon_glow((fs::path(out_dir) / "textures" / (std::string(kNeonGlowTexture) + ".png")).string(), error))
+    return false;
 
   const CarLayout& l = b.layout;
   nlohmann::json j;

@@ -165,6 +165,10 @@ CarBuild build_car(const CarDesc& desc);
 std::string wheel_mesh_name(const std::string& car, int style, bool left);
 std::vector<std::string> part_mesh_names(const std::string& car);
 
+// The texture the neon projectors throw (textures/<name>.png): a soft glow, black outside.
+inline constexpr const char* kNeonGlowTexture = "car_neon_glow";
+bool write_neon_glow(const std::string& path, std::string* error);
+
 // Writes <out>/meshes/<name>_*.mesh and the layout <out>/cars/<name>.json; false with the
 // reason in *error.
 bool write_car(const CarDesc& desc, const CarBuild& build, const std::string& out_dir, std::string* error);

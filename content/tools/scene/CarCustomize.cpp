@@ -22,8 +22,8 @@ constexpr std::array<const char*, 4> kWheels{"FR", "FL", "RR", "RL"};
 const std::array<std::array<int, 3>, 7> kPaints{{{236, 236, 232}, {22, 22, 26}, {20, 70, 180}, {245, 190, 20},
                                                  {40, 110, 50}, {235, 110, 20}, {160, 165, 172}}};
 // Neon glows (HDR, added onto the ground): blue, red, green, violet, white.
-const std::array<std::array<float, 3>, 5> kNeons{{{0.1f, 0.5f, 2.2f}, {2.2f, 0.1f, 0.15f}, {0.2f, 2.0f, 0.4f},
-                                                 {1.4f, 0.2f, 2.0f}, {1.6f, 1.6f, 1.6f}}};
+const std::array<std::array<float, 3>, 5> kNeons{{{0.05f, 0.35f, 1.4f}, {1.4f, 0.05f, 0.1f}, {0.1f, 1.3f, 0.25f},
+                                                 {0.9f, 0.1f, 1.3f}, {1.0f, 1.0f, 1.0f}}};
 // The accent (parts' trim) colours of the colour picker: eight, as its table requires.
 const std::array<std::array<float, 3>, 8> kAccents{{{0.05f, 0.05f, 0.06f}, {0.8f, 0.8f, 0.82f}, {0.7f, 0.08f, 0.05f},
                                                    {0.05f, 0.2f, 0.6f}, {0.85f, 0.6f, 0.05f}, {0.1f, 0.4f, 0.12f},
@@ -75,7 +75,11 @@ json customization_materials(const json& layout, const std::string& lf) {
   return json{{name + "_Neon",
                {{"shader", "Projector"},
                 {"properties",
-                 {{"_Color", color(kNeons[0])}, {"_Neutral", {0, 0, 0, 0}}, {"_SrcBlend", 1}, {"_DstBlend", 1}}}}},
+                 {{"_Color", color(kNeons[0])},
+                  {"_MainTex", "car_neon_glow"},  // the car builder's soft glow
+                  {"_Neutral", {0, 0, 0, 0}},
+                  {"_SrcBlend", 1},
+                  {"_DstBlend", 1}}}}},
               {name + "_Accent",
                {{"shader", "Standard/Lit"},
                 {"properties", {{"_Color", color(kAccents[0])}, {"_Glossiness", 0.45}, {"_Metallic", 0.2}}}}}};
@@ -126,6 +130,8 @@ void add_car_customization(json& root, const std::string& car, int car_id, const
       const std::string name = "Rim " + std::to_string(i + 1);
       json rim = object(name);
       rim["active"] = i == 0;
+      // On the car's own layer, which the neon ignores: lit from below, the tyres would glow.
+      if (root.contains("layer")) rim["layer"] = root["layer"];
       rim["components"] = mesh_components(need(set, w % 2 == 1 ? "left" : "right", lf, "meshes.rimSets").get<std::string>(),
                                           wheel_materials);
       wheel["children"].push_back(rim);
@@ -141,13 +147,15 @@ void add_car_customization(json& root, const std::string& car, int car_id, const
   json neon = object("Neon", json::array({0, 0.24, 0}), json::array({90, 0, 0}));
   json neons = json::array();
   for (const auto& c : kNeons) neons.push_back(color(c));
-  neon["components"] = json::array({json{{"type", "Projector"},
-                                         {"material", car + "_Neon"},
-                                         {"orthographic", true},
-                                         {"orthographic_size", 0.5f * length + 0.6f},
-                                         {"aspect_ratio", (width + 1.0f) / (length + 1.2f)},
-                                         {"near_clip", 0.01},
-                                         {"far_clip", 0.6}},
+  json neon_projector{{"type", "Projector"},
+                      {"material", car + "_Neon"},
+                      {"orthographic", true},
+                      {"orthographic_size", 0.5f * length + 0.6f},
+                      {"aspect_ratio", (width + 1.0f) / (length + 1.2f)},
+                      {"near_clip", 0.01},
+                      {"far_clip", 0.6}};
+  if (root.contains("layer")) neon_projector["ignore_layers"] = json::array({root["layer"]});
+  neon["components"] = json::array({neon_projector,
                                     json{{"type", "Neon_Loader"}, {"carID", car_id}, {"neons", neons}}});
   kids.push_back(neon);
 

@@ -13,9 +13,13 @@ using namespace doc;
 
 namespace {
 
-constexpr float kRowHeight = 74.0f;  // reference pixels
-constexpr float kButton = 58.0f;
-constexpr float kPanelWidth = 560.0f;
+constexpr float kRowHeight = 56.0f;  // reference pixels
+constexpr float kButton = 44.0f;
+constexpr float kGap = 5.0f;        // between buttons
+constexpr float kLabelWidth = 96.0f;
+constexpr float kPanelWidth = kLabelWidth + 8 * (kButton + kGap) + 12.0f;
+constexpr float kTitleHeight = 54.0f;
+constexpr float kSliderWidth = 300.0f;
 constexpr const char* kSelectors = "Selectors";
 constexpr const char* kRideHeight = "Ride Height";
 
@@ -58,7 +62,7 @@ json choice(const std::string& name, const json& position, const json& on_click,
                                  json{{"type", "Button"}, {"on_click", on_click}}});
   if (!caption.empty()) {
     json t = object("Caption");
-    t["components"] = json::array({ui_fill(), text(caption, 15, {1, 1, 1, 1}, "MiddleCenter")});
+    t["components"] = json::array({ui_fill(), text(caption, 12, {1, 1, 1, 1}, "MiddleCenter")});
     o["children"].push_back(t);
   }
   return o;
@@ -82,14 +86,14 @@ json customize_panel(const std::string& name, const std::string& parent_path) {
       {"Items", "Select_Item", {"None", "Bull bar", "Spare"}, {}},
       {"Accent", "SetColor", {}, kAccentColors},
   };
-  const float height = 70.0f + kRowHeight * static_cast<float>(rows.size() + 1);
+  const float height = kTitleHeight + kRowHeight * static_cast<float>(rows.size() + 1) + 8.0f;
 
   json root = object(name);
   root["components"] = json::array({ui_rect({0, 0.5}, {20 + 0.5f * kPanelWidth, 0}, {kPanelWidth, height}), panel(0.55f)});
   // Left-anchored: the display car stays in view on the right.
   root["components"][0]["pivot"] = {0.5, 0.5};
   json& kids = root["children"];
-  kids.push_back(label("Title", "Customise", {0.5f * kPanelWidth, -32}, {kPanelWidth - 40, 44}, 30, "MiddleCenter"));
+  kids.push_back(label("Title", "Customise", {0.5f * kPanelWidth, -0.5f * kTitleHeight}, {kPanelWidth - 40, 40}, 26, "MiddleCenter"));
 
   // The selectors forward every choice to the car on display.
   json sel = object(kSelectors);
@@ -100,14 +104,14 @@ json customize_panel(const std::string& name, const std::string& parent_path) {
                                    json{{"type", "Custume_Item"}}, json{{"type", "ColorPicker"}, {"Colors", colors}}});
   kids.push_back(sel);
 
-  float y = -70.0f - 0.5f * kRowHeight;
+  float y = -kTitleHeight - 0.5f * kRowHeight;
   for (const Row& row : rows) {
     json r = object(row.name);
     r["components"] = json::array({ui_rect({0, 1}, {0.5f * kPanelWidth, y}, {kPanelWidth, kRowHeight})});
-    r["children"].push_back(label("Label", row.name, {70, -0.5f * kRowHeight}, {120, 40}, 22));
+    r["children"].push_back(label("Label", row.name, {8 + 0.5f * kLabelWidth, -0.5f * kRowHeight}, {kLabelWidth, 36}, 19));
     const size_t n = row.swatches.empty() ? row.labels.size() : row.swatches.size();
     for (size_t i = 0; i < n; ++i) {
-      const json pos = {150 + 0.5f * kButton + static_cast<float>(i) * (kButton + 8), -0.5f * kRowHeight};
+      const json pos = {kLabelWidth + 0.5f * kButton + static_cast<float>(i) * (kButton + kGap), -0.5f * kRowHeight};
       const json on_click = json::array({call(selectors, row.method, static_cast<int>(i))});
       const json swatch = row.swatches.empty() ? json() : rgba(row.swatches[i]);
       r["children"].push_back(choice(std::string(row.name) + " " + std::to_string(i), pos, on_click,
@@ -126,10 +130,10 @@ json customize_panel(const std::string& name, const std::string& parent_path) {
   json fill = object("Fill");
   fill["components"] = json::array({ui_fill(), json{{"type", "Image"}, {"color", {0.95, 0.55, 0.1, 1}}}});
   json handle = object("Handle");
-  handle["components"] = json::array({ui_rect({0, 0.5}, {0, 0}, {26, 40}), json{{"type", "Image"}, {"color", {1, 1, 1, 1}}}});
+  handle["components"] = json::array({ui_rect({0, 0.5}, {0, 0}, {22, 34}), json{{"type", "Image"}, {"color", {1, 1, 1, 1}}}});
   track["children"] = json::array({fill, handle});
   ride["components"] = json::array(
-      {ui_rect({0, 1}, {150 + 0.5f * 360.0f, y}, {360, 22}),
+      {ui_rect({0, 1}, {kLabelWidth + 0.5f * kSliderWidth, y}, {kSliderWidth, 20}),
        json{{"type", "Slider"},
             {"fill_rect", ride_path + "/Track/Fill"},
             {"handle_rect", ride_path + "/Track/Handle"},
@@ -141,7 +145,7 @@ json customize_panel(const std::string& name, const std::string& parent_path) {
   ride["children"] = json::array({track});
   json ride_row = object("Ride Height Row");
   ride_row["components"] = json::array({ui_rect({0, 1}, {0.5f * kPanelWidth, y}, {kPanelWidth, kRowHeight})});
-  ride_row["children"].push_back(label("Label", "Height", {70, -0.5f * kRowHeight}, {120, 40}, 22));
+  ride_row["children"].push_back(label("Label", "Height", {8 + 0.5f * kLabelWidth, -0.5f * kRowHeight}, {kLabelWidth, 36}, 19));
   kids.push_back(ride_row);
   kids.push_back(ride);
   return root;
