@@ -2,6 +2,7 @@
 
 #include "content/tools/scene/DocParts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -28,10 +29,13 @@ constexpr float kFirstRowY = -130.0f;
 constexpr float kRowStep = 72.0f;
 constexpr float kLeftLabelX = 140.0f;
 constexpr float kLeftWidgetX = 370.0f;
-constexpr float kRightLabelX = 630.0f;
+constexpr float kRightLabelX = 635.0f;
 constexpr float kRightWidgetX = 850.0f;
 constexpr float kWidgetWidth = 220.0f;
 constexpr float kWidgetHeight = 44.0f;
+
+// Trees near the start line that get a blob shadow; each projector draws what it covers once more.
+constexpr size_t kTreeShadows = 8;
 
 const json kTopLeft = json::array({0, 1});
 const json kWidgetColor = json::array({0.93, 0.94, 0.95, 1});
@@ -219,7 +223,21 @@ json dust_cloud(const std::string& name, const json& position, const json& color
   return o;
 }
 
-// A bunch of three balloons on strings, tied at the foot of a gate post.
+// A soft blob shadow thrown straight down onto what lies up to `reach` metres below `position`
+// (the projector darkens every surface in its box, so it starts below what casts the shadow).
+json shadow_projector(const std::string& name, const json& position, float size, float reach) {
+  json o = object(name, position, {90, 0, 0});
+  o["components"] = json::array({json{{"type", "Projector"},
+                                      {"material", "Blob_Shadow"},
+                                      {"near_clip", 0.1},
+                                      {"far_clip", reach},
+                                      {"orthographic", true},
+                                      {"orthographic_size", size}},
+                                 json{{"type", "ShadowProjector_Settings"}}});
+  return o;
+}
+
+// A bunch of three balloons on strings, tied to the ground.
 json balloon_bunch(const std::string& name, const json& position, float yaw) {
   json bunch = object(name, position, {0, yaw, 0});
   struct Balloon {
@@ -236,20 +254,9 @@ json balloon_bunch(const std::string& name, const json& position, float yaw) {
     string["components"] = mesh_components("builtin/cube", json::array({"Balloon_String"}));
     bunch["children"].push_back(string);
   }
+  // Its blob shadow stays when the quality turns the lights' shadows off.
+  bunch["children"].push_back(shadow_projector("Shadow", {0, 2.5, 0.1}, 0.9f, 6.0f));
   return bunch;
-}
-
-// A soft blob shadow thrown straight down onto the ground below `position`.
-json shadow_projector(const std::string& name, const json& position, float size) {
-  json o = object(name, position, {90, 0, 0});
-  o["components"] = json::array({json{{"type", "Projector"},
-                                      {"material", "Blob_Shadow"},
-                                      {"near_clip", 0.1},
-                                      {"far_clip", 12},
-                                      {"orthographic", true},
-                                      {"orthographic_size", size}},
-                                 json{{"type", "ShadowProjector_Settings"}}});
-  return o;
 }
 
 }  // namespace
@@ -314,7 +321,7 @@ json settings_panel(const std::string& name, const std::string& parent_path, con
       {"Dynamic Camera", "Dynamic Camera", "Set_DynamicCamera"}, {"Balloons", "Balloons", "Set_Balloons"}};
   for (size_t i = 0; i < right.size(); ++i) {
     const auto& [widget, caption, setter] = right[i];
-    kids.push_back(label(std::string(widget) + " Label", caption, kRightLabelX, row_y(static_cast<int>(i)), 200));
+    kids.push_back(label(std::string(widget) + " Label", caption, kRightLabelX, row_y(static_cast<int>(i)), 220));
     kids.push_back(off_on(path, path, widget, setter, static_cast<int>(i)));
   }
 
@@ -332,7 +339,7 @@ void add_fps_counter(json& scene, const std::string& canvas_path) {
   if (!canvas) fail(file, canvas_path, "missing: the frame-rate panel goes under it");
   json panel_object = object("FPS Panel");
   panel_object["active"] = false;
-  panel_object["components"] = json::array({ui_rect({0.5, 1}, {0, -28}, {150, 40}), panel(0.5f)});
+  panel_object["components"] = json::array({ui_rect({1, 1}, {-100, -150}, {150, 40}), panel(0.5f)});
   json label_object = object("FPS Text");
   json t = text("0 fps", 24);
   t["raycast_target"] = false;
@@ -390,12 +397,36 @@ void add_scene_settings(json& scene) {
   smoke["children"].push_back(dust_cloud("Spray", line.at(0, -12, -1.4f), {0.8, 0.84, 0.88, 0.16}, 8));
   objects.push_back(smoke);
 
-  // The balloons: a bunch at each end of the start line, with their blob shadows.
+  // The balloons: a bunch at each end of the start line, each with its blob shadow.
   json balloons = object("Balloons");
   balloons["active"] = false;
   balloons["children"].push_back(balloon_bunch("Left Bunch", line.at(-15.5f, 1.5f, -1.5f), line.yaw));
   balloons["children"].push_back(balloon_bunch("Right Bunch", line.at(15.5f, 1.5f, -1.5f), line.yaw));
   objects.push_back(balloons);
+
+  // Blob shadows under the trees nearest the start, where the camera looks longest: they keep the
+  // trees standing on the ground when the quality turns the lights' shadows off.
+  json tree_shadows = object("Tree Shadows");
+  if (json* trees = find_path(scene, "Track/trees"); trees && trees->contains("children")) {
+    struct Near {
+      float distance, scale;
+      json position;
+    };
+    std::vector<Near> near;
+    for (const json& tree : (*trees)["children"]) {
+      if (!tree.contains("transform") || !tree["transform"].contains("position")) continue;
+      const json p = vec3(tree["transform"], "position", file, "Track/trees/tree.transform");
+      const float dx = p[0].get<float>() - line.x, dz = p[2].get<float>() - line.z;
+      float scale = 1.0f;
+      if (tree["transform"].contains("scale")) scale = vec3(tree["transform"], "scale", file, "Track/trees/tree.transform")[0];
+      near.push_back({std::sqrt(dx * dx + dz * dz), scale, p});
+    }
+    std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    for (size_t i = 0; i < near.size() && i < kTreeShadows; ++i)
+      tree_shadows["children"].push_back(shadow_projector("Shadow " + std::to_string(i),
+                                                          sub(near[i].position, 1.5f), 3.4f * near[i].scale, 5.0f));
+  }
+  objects.push_back(tree_shadows);
 
   json applier = object("Settings Loader");
   applier["components"].push_back(json{{"type", "Load_Settings"},
@@ -410,14 +441,6 @@ void add_scene_settings(json& scene) {
                                       {"isActive", false},
                                       {"targets", json::array({rain ? "Start Smoke/Dust" : "Start Smoke/Spray"})}});
   objects.push_back(forced);
-
-  // Soft shadows of the start gate's posts and banner, kept when the quality turns the lights'
-  // shadows off.
-  json shadows = object("Gate Shadows");
-  shadows["children"].push_back(shadow_projector("Left Post Shadow", line.at(-14, 0, 6), 1.6f));
-  shadows["children"].push_back(shadow_projector("Right Post Shadow", line.at(14, 0, 6), 1.6f));
-  shadows["children"].push_back(shadow_projector("Banner Shadow", line.at(0, 1.5f, 8), 5.0f));
-  objects.push_back(shadows);
 
   if (!find_path(scene, "Race UI")) fail(file, "Race UI", "missing: the frame-rate and settings panels go under it");
   add_fps_counter(scene, "Race UI");

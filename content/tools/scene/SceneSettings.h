@@ -29,7 +29,8 @@ void add_fps_counter(nlohmann::json& scene, const std::string& canvas_path);
 // Adds to a finished race scene: the scene-start applier "Settings Loader" (Load_Settings with the
 // scene's music source, the wheel-smoke dust, the balloons and the skybox material), the
 // Disable_Objects that keeps the other weather's dust off, blob-shadow projectors with
-// ShadowProjector_Settings, the frame-rate panel, and the settings panel inside
+// ShadowProjector_Settings (under the trees nearest the start and under the balloons), the
+// frame-rate panel, and the settings panel inside
 // "Race UI/Pause Panel" with a "Settings" button there that opens it. Throws naming the scene and
 // the object when a fixed race object it needs is missing.
 void add_scene_settings(nlohmann::json& scene);
