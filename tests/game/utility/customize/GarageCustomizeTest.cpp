@@ -441,6 +441,28 @@ TEST_F(GarageCustomizeTest, ColorPickerStoresUnderTruckZeroAndTintsTheDisplayCar
   EXPECT_EQ(truck->color(), Vec4(0.5f, 0.5f, 0.5f, 1));
 }
 
+// The car panel swaps the display car inside one frame (destroy, then instantiate); selectors
+// used in that frame must reach the new car, never the destroyed one.
+TEST_F(GarageCustomizeTest, SelectorsReachTheNewCarInTheFrameOfASwap) {
+  make_template();
+  load("Garage");
+  env.frames(1);
+  Object* old_car = garage.car;
+  env.runtime().world().destroy(old_car);
+  Object* new_car = env.runtime().world().instantiate(*car_template);
+  garage.selector<Quenlar::Car_Roof>()->Select_Roof(1);
+  garage.selector<Quenlar::Select_CarColor>()->Select_Color(2);
+  garage.slider->set_value_without_notify(0.05f);
+  garage.suspension->Set_Suspension();
+  EXPECT_EQ(shown(new_car, "Roof", 2), (std::vector<bool>{false, true}));
+  EXPECT_FLOAT_EQ(new_car->find_child("Body")->transform().local_position().y,
+                  new_car->find_child("Body")->get_component<Quenlar::Suspension_Loader>()->originalPosition.y + 0.05f);
+  EXPECT_EQ(store().get_int("CarColor1"), 2);
+  env.frames(1);  // the new car's own start applies what was just chosen
+  EXPECT_EQ(shown(new_car, "Roof", 2), (std::vector<bool>{false, true}));
+  EXPECT_EQ(paint->color(), rgba(kPaints[2].to_color()));
+}
+
 TEST_F(GarageCustomizeTest, SelectorsWithoutADisplayCarDoNothing) {
   load("Garage");  // no template: the garage has no car
   env.frames(1);
