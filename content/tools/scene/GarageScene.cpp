@@ -17,7 +17,7 @@
 //   Canvas: Background (the level panel's backdrop), Level Panel (LevelSelect: four tracks with
 //     their names, looks, prices, locks and medals, the money label, Settings and Menu buttons,
 //     the purchase panel), Car Panel (hidden, CarSelect: money, browse arrows, lock, price, Buy,
-//     Race, Back, the purchase and not-enough panels, the customisation panel), Settings Panel,
+//     Race, Back, the customisation panel, the purchase and not-enough panels), Settings Panel,
 //     FPS Panel, Loading (last: the full-screen blocker while the race loads)
 //   FPS Counter
 // The display cars are the "Player" car templates in the race manager's playerPrefabs order.
@@ -240,6 +240,9 @@ json car_panel(const std::vector<std::string>& cars) {
                      with_click(json::array({typed_call(kCars, "CarSelect", "SelectCar")})), {0.12, 0.55, 0.2, 0.96},
                      44));
 
+  // The selectors of the display car, under the panel's modal cards.
+  k.push_back(customize_panel("Customize Panel", kCars));
+
   json purchase = hidden(fullscreen("Purchase Panel", {0, 0, 0, 0.6}, true));
   json card = image("Card", {0.5, 0.5}, {0, 0}, {600, 260}, kCard, "", true);
   card["children"].push_back(label("Question", "Buy this car?", {0.5, 1}, {0, -70}, {560, 60}, 40));
@@ -311,9 +314,7 @@ json garage_scene(const std::string& scene_name, const Templates& templates) {
   json& kids = ui["children"];
   kids.push_back(fullscreen("Background", {0.05, 0.06, 0.08, 0.82}, false));
   kids.push_back(level_panel(scenes));
-  json cars_ui = car_panel(cars);
-  cars_ui["children"].push_back(customize_panel("Customize Panel", kCars));
-  kids.push_back(cars_ui);
+  kids.push_back(car_panel(cars));
   kids.push_back(settings_panel("Settings Panel", "Canvas", kUtility));
   objects.push_back(ui);
 
