@@ -922,7 +922,11 @@ void ForwardRenderer::stage_shadows(FrameContext& ctx) {
   const float bias = (std::max(light->shadow_bias, 0.0f) + texel) / depth_range;
   ShaderGlobals::set_texture(ids().shadowmap, shadow_map_);
   ShaderGlobals::set_matrix(ids().world_to_shadow, ctx.world_to_shadow);
-  ShaderGlobals::set_vector(ids().shadow_params, {math::clamp01(light->shadow_strength), bias, 0.0f, 0.0f});
+  // The receiver's offset along its normal is the light's normal bias in texels; the shader adds
+  // a depth bias that grows with the surface's slope to the light, in units of one texel.
+  const float normal_offset = std::max(light->shadow_normal_bias, 0.0f) * texel;
+  ShaderGlobals::set_vector(ids().shadow_params,
+                            {math::clamp01(light->shadow_strength), bias, normal_offset, texel / depth_range});
   const float s = static_cast<float>(size);
   ShaderGlobals::set_vector(ids().shadowmap_size, {1.0f / s, 1.0f / s, s, s});
   ShaderGlobals::enable_keyword("_MAIN_LIGHT_SHADOWS");

@@ -6,7 +6,8 @@ uniform vec4 _MainLightPosition;        // xyz: unit direction towards the light
 uniform vec4 _MainLightColor;           // rgb: colour x intensity
 uniform mat4 _MainLightWorldToShadow;   // world -> shadow map uv (xy) and depth (z), all 0..1
 uniform sampler2D _MainLightShadowmapTexture;
-uniform vec4 _MainLightShadowParams;    // x strength 0..1, y depth bias, z unused, w unused
+uniform vec4 _MainLightShadowParams;    // x strength 0..1, y depth bias, z normal offset (m),
+                                        // w one shadow-map texel in depth units
 uniform vec4 _MainLightShadowmapSize;   // (1/w, 1/h, w, h)
 uniform mat4 _MainLightWorldToLight;    // cookie projection
 uniform sampler2D _MainLightCookieTexture;
@@ -34,12 +35,20 @@ vec3 sample_sh(vec3 n) {
   return max(r, vec3(0.0));
 }
 
-float main_light_shadow(vec3 pos_ws) {
+// A surface tilted away from the light spans more depth per shadow texel than a constant bias
+// covers, which shows as stripes of self-shadow ("acne") under a low sun. So the receiver is
+// looked up a little off its surface along the normal, and the depth bias grows with the slope
+// (capped, so thin casters still throw a shadow).
+float main_light_shadow(vec3 pos_ws, vec3 n) {
 #ifdef _MAIN_LIGHT_SHADOWS
-  vec4 c = _MainLightWorldToShadow * vec4(pos_ws, 1.0);
+  vec3 l = safe_normalize(_MainLightPosition.xyz, vec3(0.0, 1.0, 0.0));
+  float cos_t = clamp(dot(n, l), 0.0, 1.0);
+  float sin_t = sqrt(1.0 - cos_t * cos_t);
+  float tan_t = min(sin_t / max(cos_t, 1e-3), 4.0);
+  vec4 c = _MainLightWorldToShadow * vec4(pos_ws + n * (_MainLightShadowParams.z * sin_t), 1.0);
   vec3 uvz = c.xyz / max(c.w, 1e-6);
   if (uvz.x <= 0.0 || uvz.x >= 1.0 || uvz.y <= 0.0 || uvz.y >= 1.0 || uvz.z >= 1.0) return 1.0;
-  float ref = uvz.z - _MainLightShadowParams.y;
+  float ref = uvz.z - _MainLightShadowParams.y - 1.5 * _MainLightShadowParams.w * tan_t;
 #ifdef _SHADOWS_SOFT
   float lit = 0.0;
   for (int y = -1; y <= 1; ++y)
@@ -98,7 +107,7 @@ vec3 forward_lighting(vec3 pos_ws, vec3 n, vec3 albedo, float metallic, float sm
   vec3 v = normalize(_WorldSpaceCameraPos.xyz - pos_ws);
   vec3 diffuse = albedo * (1.0 - metallic);
   vec3 f0 = mix(vec3(0.04), albedo, metallic);
-  vec3 main_color = _MainLightColor.rgb * main_light_shadow(pos_ws) * main_light_cookie(pos_ws);
+  vec3 main_color = _MainLightColor.rgb * main_light_shadow(pos_ws, n) * main_light_cookie(pos_ws);
   vec3 c = shade_light(main_color, safe_normalize(_MainLightPosition.xyz, vec3(0.0, 1.0, 0.0)), n, v, diffuse, f0, smoothness);
   c += additional_lights(pos_ws, n, v, diffuse, f0, smoothness);
   c += sample_sh(n) * diffuse * occlusion;
