@@ -110,6 +110,23 @@ json post_volume(const Look& look) {
   return o;
 }
 
+// Screen-space reflections of what the camera sees: car paint (smoothness 0.75) on every
+// track, and on an overcast track the wet road (Track_Road_Wet, 0.88), more strongly. Dry dirt
+// stays below minSmoothness and reflects nothing. `state` must be set: the component's
+// constructed Disabled is an override.
+json reflections(const Look& look) {
+  return json{{"type", "ScreenSpaceReflection"}, {"state", "Enabled"}, {"algorithm", "Approximation"},
+              {"Intensity", look.overcast ? 1.0 : 0.6}, {"minSmoothness", 0.55},
+              {"fadeSmoothness", look.overcast ? 0.8 : 0.9}, {"edgeFade", 0.1}, {"thickness", 0.4}};
+}
+
+// An overcast track's road is wet: darker, and glossy enough to reflect the cars and the gates.
+void wet_road(json& scene) {
+  json* road = find_path(scene, "Track/Road");
+  if (!road) return;  // a scene without the track's road has nothing to wet
+  if (json* renderer = find_component(*road, "MeshRenderer")) (*renderer)["materials"] = json::array({"Track_Road_Wet"});
+}
+
 // The sky, its fog and, later, its clouds and the reflections: one global profile.
 json sky_profile(const Look& look, double base_height) {
   json profile = json::array();
@@ -132,7 +149,7 @@ json sky_profile(const Look& look, double base_height) {
                          {"meanFreePath", look.fog_mean_free_path},
                          {"maxFogDistance", look.fog_max_distance}});
   // Volumetric clouds: their component joins this profile here (look.overcast: a closed sky).
-  // Screen-space reflections: likewise (look.overcast: a wet, glossier road).
+  profile.push_back(reflections(look));
   return profile;
 }
 
@@ -182,6 +199,7 @@ void add_environment(json& scene, const json& track, const std::string& track_fi
   objects.insert(objects.begin(), sky_volume(look, base));
   objects.insert(objects.begin(), post_volume(look));
   show_sky_on_cameras(objects);
+  if (look.overcast) wet_road(scene);
 }
 
 }  // namespace content::scene
