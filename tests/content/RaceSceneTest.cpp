@@ -21,6 +21,7 @@
 #include "game/ai/Waypoint_System.h"
 #include "game/utility/InputSystem.h"
 #include "game/utility/Pause_Menu.h"
+#include "game/utility/SmoothFollow2.h"
 #include "game/utility/SettingsKeys.h"
 #include "game/utility/Start_Finish_UI.h"
 
@@ -127,12 +128,23 @@ TEST_P(RaceSceneDocument, MeetsTheRaceContract) {
     EXPECT_EQ(p->tag(), "Player");
     names.insert(p->get_component<Quenlar::Car_Position>()->RacerName);
   }
-  EXPECT_EQ(names.size(), race->racerPrefabs.size() - 1 + 1) << "racers and the player need distinct names";
+  // The racers' names and the one all player cars share ("Player"): one per car of the race.
+  EXPECT_EQ(names.size(), race->racerPrefabs.size()) << "racers and the player need distinct names";
 
-  // The first frame spawns every car on its slot; the chase camera's sight skips cars and triggers.
+  // The first frame spawns every car on its slot; the chase camera's line of sight stops at
+  // neither a car nor a trigger.
   run.step(2);
-  EXPECT_EQ(race->carPositions.size(), race->racerPrefabs.size());
+  ASSERT_EQ(race->carPositions.size(), race->racerPrefabs.size());
   EXPECT_EQ(w.find_all_with_tag("Player").size(), 1u);
+  for (size_t i = 0; i < race->carPositions.size(); ++i) {
+    const Object& car = race->carPositions[i]->object();
+    EXPECT_LT(glm::length(car.transform().position() - race->spawnPositions[i]->position()), 1.0f) << car.name();
+  }
+  auto* follow2 = w.find_first<Quenlar::SmoothFollow2>();
+  ASSERT_NE(follow2, nullptr);
+  EXPECT_FALSE(follow2->lineOfSightMask.contains(race->carPositions[0]->object().layer()));
+  EXPECT_FALSE(follow2->lineOfSightMask.contains(engine::layers::kIgnoreRaycast));
+  EXPECT_TRUE(follow2->lineOfSightMask.contains(engine::layers::kDefault));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceSceneDocument,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 // A race scene, in scene order (lookups and creation callbacks follow it):
@@ -87,20 +88,41 @@ int level_of(const std::string& scene_name) {
   return n - 1;
 }
 
-// The player's cars in garage order ("CarID" indexes them): by the layout's carID where the
-// template carries one, else by name. Racers: every "Racer" template by name.
+// The garage index a template's customisation loaders carry ("CarID", as text or a number), or
+// -1 when it carries none.
+int garage_index(const json& root) {
+  if (!root.contains("components")) return -1;
+  for (const json& c : root["components"]) {
+    const auto it = c.find("CarID");
+    if (it == c.end()) continue;
+    if (it->is_number_integer()) return it->get<int>();
+    if (it->is_string()) {
+      const std::string& t = it->get_ref<const std::string&>();
+      int v = -1;
+      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (ec == std::errc() && end == t.data() + t.size()) return v;
+    }
+  }
+  return -1;
+}
+
+// The player's cars in garage order, which "CarID" indexes: by the garage index the templates
+// carry, those without one after them by name. Racers: every "Racer" template by name.
 void split_templates(const Templates& templates, std::vector<std::string>& players, std::vector<std::string>& racers) {
   std::vector<std::pair<int, std::string>> ordered;
   for (const auto& [name, doc] : templates) {
     if (!doc.contains("objects") || doc["objects"].empty()) continue;
-    const std::string tag = doc["objects"][0].value("tag", std::string());
-    if (tag == "Player") ordered.emplace_back(0, name);
-    else if (tag == "Racer") racers.push_back(name);
+    const json& root = doc["objects"][0];
+    const std::string tag = root.value("tag", std::string());
+    if (tag == "Player") {
+      const int index = garage_index(root);
+      ordered.emplace_back(index < 0 ? std::numeric_limits<int>::max() : index, name);
+    } else if (tag == "Racer") {
+      racers.push_back(name);
+    }
   }
-  // The starter car first.
-  for (auto& [id, name] : ordered) id = name == "Rally_Hatch" ? 0 : 1;
   std::stable_sort(ordered.begin(), ordered.end());
-  for (auto& [id, name] : ordered) players.push_back(name);
+  for (auto& [index, name] : ordered) players.push_back(name);
 }
 
 json hud() {

@@ -183,6 +183,10 @@ json camera_button(const std::string& input) {
        json{{"type", "EventTrigger"},
             {"entries", json::array({json{{"event_id", "PointerDown"},
                                           {"callback", json::array({call(input, "Switch_Camera")})}}})}}});
+  json caption = object("Caption");
+  caption["components"] = json::array({ui_fill(), text("CAM", 24)});
+  caption["components"][1]["raycast_target"] = false;
+  b["children"].push_back(caption);
   return b;
 }
 
