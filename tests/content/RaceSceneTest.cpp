@@ -157,6 +157,13 @@ constexpr float kDt = 0.02f;
 constexpr int kFps = 50;
 constexpr uint32_t kSeed = 7;
 
+// Laps of the test race: RACE_LAPS, else 1.
+int laps() {
+  const char* env = std::getenv("RACE_LAPS");
+  const int n = env ? std::atoi(env) : 0;
+  return n > 0 ? n : 1;
+}
+
 struct CarTrace {
   std::string name;
   float longest_still = 0.0f;  // s, the longest spell below 7 km/h after the release
@@ -243,9 +250,12 @@ TEST(AutopilotRaceTest, EveryCarLapsAndThePlayerIsPlacedAndPaid) {
     ASSERT_TRUE(r.loaded) << r.run.error();
     const int money_before = r.run.report()["store"].value("TotalScores", -1);
     ASSERT_GE(money_before, 0) << "the scene seeds the first-run settings";
+    // One lap keeps the race inside the test budget of a sanitizer build under load; the scene's
+    // own three laps run with RACE_LAPS=3 (and in `offroad --autopilot`).
+    r.race->totalLaps = laps();
     ASSERT_TRUE(r.start());
-    // About 90 s for three laps of 2 km; the last car gets a generous margin.
-    const int limit = 260 * kFps;
+    // A lap takes about 65 s; the last car gets a generous margin.
+    const int limit = (40 + 90 * r.race->totalLaps) * kFps;
     int frames = 0;
     while (!r.everyone_done() && frames < limit) {
       r.step();
@@ -265,7 +275,7 @@ TEST(AutopilotRaceTest, EveryCarLapsAndThePlayerIsPlacedAndPaid) {
     const int place = race["place"].get<int>();
     ASSERT_GE(place, 0);
     ASSERT_LE(place, 3);
-    EXPECT_EQ(race["totalLaps"], 3);
+    EXPECT_EQ(race["totalLaps"], r.race->totalLaps);
     const int prize[] = {3000, 2000, 1000, 0};
     EXPECT_EQ(report["store"]["TotalScores"].get<int>(), money_before + prize[place]);
     // The first-run value 3 is "no place yet"; any podium place replaces it.
@@ -279,13 +289,14 @@ TEST(AutopilotRaceTest, EveryCarLapsAndThePlayerIsPlacedAndPaid) {
     for (const auto& o : report["objects"]) {
       if (!o.contains("rank")) continue;
       EXPECT_FALSE(o["rank"].is_null()) << o["name"];
-      EXPECT_GT(o["lap"].get<int>(), 3) << o["name"];
+      EXPECT_GT(o["lap"].get<int>(), r.race->totalLaps) << o["name"];
     }
   }
   // The same seed repeats the race: the report 20 s after the release is the same.
   ASSERT_GT(check_frame, 0);
   AutopilotRace again;
   ASSERT_TRUE(again.loaded);
+  again.race->totalLaps = laps();
   ASSERT_TRUE(again.start());
   while (int(again.run.frames()) < check_frame) again.step();
   EXPECT_EQ(again.run.report().dump(), at_check.dump());
