@@ -269,6 +269,20 @@ TEST_F(LoadSettingsTest, RaceManagerGetsBothPositionDisplays) {
   }
 }
 
+// A front-end scene has no race: the position keys have nothing to act on, and the applier goes on
+// to the quality and the effects.
+TEST_F(LoadSettingsTest, WithoutARaceManagerThePositionStepIsSkipped) {
+  SettingsStore::current().set_int("ShowLocalPosition", 3);
+  SettingsStore::current().set_int("ShowPositionUI", 0);
+  SettingsStore::current().set_int("QualityLevel", 5);
+  log::Capture capture;
+  start_race({.race_manager = false});
+  ASSERT_EQ(env.world().find_first<Quenlar::Race_Manager>(), nullptr);
+  for (const LogLine& l : capture.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  EXPECT_EQ(render::QualitySettings::current().current_pipeline_asset()->render_scale, 1.0f);
+  EXPECT_TRUE(volume("Global Volume").profile.try_get<DepthOfField>()->active);
+}
+
 // ---- companions -----------------------------------------------------------------------------------
 
 // Records, in its update, whether an object is active: what the frame sees before its end.
