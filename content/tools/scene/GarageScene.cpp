@@ -33,6 +33,7 @@ namespace {
 const std::string kUtility = "Main Utility";
 const std::string kLevels = "Canvas/Level Panel";
 const std::string kCars = "Canvas/Car Panel";
+const std::string kCustomize = kCars + "/Customize Panel";
 
 struct Level {
   const char* scene;
@@ -225,9 +226,11 @@ json car_panel(const std::vector<std::string>& cars) {
   k.push_back(button("Back", "Tracks", {1, 1}, {-110, -110}, {180, 60},
                      with_click(json::array({show(kLevels), show("Canvas/Background"), hide(kCars)}))));
   k.push_back(button("Prev", "<", {0.5, 0.5}, {-10, 20}, {80, 120},
-                     with_click(json::array({typed_call(kCars, "CarSelect", "PrevCar")})), kCard, 64));
+                     with_click(json::array({typed_call(kCars, "CarSelect", "PrevCar"), update_slider_call(kCustomize)})),
+                     kCard, 64));
   k.push_back(button("Next", ">", {1, 0.5}, {-55, 20}, {80, 120},
-                     with_click(json::array({typed_call(kCars, "CarSelect", "NextCar")})), kCard, 64));
+                     with_click(json::array({typed_call(kCars, "CarSelect", "NextCar"), update_slider_call(kCustomize)})),
+                     kCard, 64));
   json lock = image("Lock", {0.5, 0.5}, {330, 180}, {76, 76}, {1, 1, 1, 1}, "Lock");
   lock["children"].push_back(label("Text", "Locked", {0.5, 0}, {0, -18}, {200, 34}, 26));
   k.push_back(lock);
@@ -240,7 +243,8 @@ json car_panel(const std::vector<std::string>& cars) {
                      with_click(json::array({typed_call(kCars, "CarSelect", "SelectCar")})), {0.12, 0.55, 0.2, 0.96},
                      44));
 
-  // The selectors of the display car, under the panel's modal cards.
+  // The selectors of the display car, under the panel's modal cards. The browse buttons above
+  // refresh its ride-height slider for the new car.
   k.push_back(customize_panel("Customize Panel", kCars));
 
   json purchase = hidden(fullscreen("Purchase Panel", {0, 0, 0, 0.6}, true));

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/data/Content.h"
 #include "engine/prefs/SettingsStore.h"
@@ -16,6 +17,7 @@
 #include "game/ai/Race_Manager.h"
 #include "game/utility/CarSelect.h"
 #include "game/utility/ControllSelection.h"
+#include "game/utility/MainMenu.h"
 #include "game/utility/Pause_Menu.h"
 #include "game/utility/Start_Finish_UI.h"
 
@@ -129,6 +131,25 @@ TEST_F(FrontEndFlowTest, MenuGarageRaceAndBackToTheGarage) {
   EXPECT_EQ(SettingsStore::current().get_int("Car1"), 3);
   EXPECT_EQ(SettingsStore::current().get_int("CarID"), 1);
   EXPECT_EQ(SettingsStore::current().get_int("Award_Level_0"), 0);
+}
+
+TEST_F(FrontEndFlowTest, TheMenuShowsItsLoadingScreenOnlyForASceneThatExists) {
+  FrontEnd fe;
+  fe.enter("Menu");
+  auto* menu = fe.at("Main Menu")->get_component<Quenlar::MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  {
+    log::Capture log;
+    menu->LoadLevel("Garag");
+    EXPECT_TRUE(log.contains("no scene named \"Garag\""));
+  }
+  EXPECT_FALSE(fe.at("Canvas/Loading")->active_self());
+  fe.frames(1);
+  EXPECT_EQ(fe.runtime().active_scene_name(), "Menu");
+  menu->LoadLevel("Garage");
+  EXPECT_TRUE(fe.at("Canvas/Loading")->active_self());
+  fe.frames(1);  // synchronous: the switch comes at the end of this frame
+  EXPECT_EQ(fe.runtime().active_scene_name(), "Garage");
 }
 
 TEST_F(FrontEndFlowTest, ControlChoiceIsStoredAndTheMenuLoadsSynchronously) {
