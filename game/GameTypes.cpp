@@ -5,6 +5,7 @@
 #include "effects/skid_marks/WheelEffects.h"
 #include "effects/screen_space_reflection/ScreenSpaceReflectionRegistration.h"
 #include "effects/sky/SkyFeatureRegistration.h"
+#include "effects/volumetric_clouds/CloudsFeatureRegistration.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/Pyxo_WindController.h"
 #include "game/RaceRunner.h"
@@ -178,6 +179,7 @@ void register_game_types() {
   // settings document name.
   effects::register_sky_feature();
   effects::register_screen_space_reflection_feature();
+  effects::register_clouds_feature();
 }
 
 }  // namespace game

@@ -199,7 +199,9 @@ TEST(PipelineDocument, TheProjectDocumentGivesEveryLevelTheSky) {
   ContentRuntime content;  // registers the game's types, the sky feature among them
   std::vector<std::string> errors;
   const std::string path = kContentDir + "/settings/Pipeline.json";
-  std::optional<engine::render::PipelineSettings> s = engine::render::read_pipeline_settings_file(path, nullptr, errors);
+  // The assets resolve the features' material settings (the clouds material, by name).
+  std::optional<engine::render::PipelineSettings> s =
+      engine::render::read_pipeline_settings_file(path, &content.runner->runtime().assets(), errors);
   ASSERT_TRUE(s) << (errors.empty() ? "" : errors.front());
   ASSERT_EQ(s->levels.size(), 6u);
   for (const auto& level : s->levels) {

@@ -148,7 +148,13 @@ json sky_profile(const Look& look, double base_height) {
                          {"maximumHeight", base_height + look.fog_depth},
                          {"meanFreePath", look.fog_mean_free_path},
                          {"maxFogDistance", look.fog_max_distance}});
-  // Volumetric clouds: their component joins this profile here (look.overcast: a closed sky).
+  // Volumetric clouds casting their shadows and drifting with the wind: a closed grey layer over
+  // the rain, broken cover over the hills at noon, a few clouds in the morning and the evening.
+  // The shadows keep part of the sun: the sky's ambient alone would leave a shaded track black.
+  const char* clouds = look.overcast ? "Overcast" : std::string(look.style) == "grassland" ? "Cloudy" : "Sparse";
+  profile.push_back(json{{"type", "VolumetricClouds"}, {"state", true}, {"m_CloudPreset", clouds}, {"shadows", true},
+                         {"shadowOpacity", look.overcast ? 0.5 : 0.65}, {"globalSpeed", look.overcast ? 40.0 : 20.0},
+                         {"globalOrientation", 30.0}});
   profile.push_back(reflections(look));
   return profile;
 }
