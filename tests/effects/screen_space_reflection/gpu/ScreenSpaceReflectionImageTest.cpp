@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "GpuTestContext.h"
 #include "effects/screen_space_reflection/ScreenSpaceReflection.h"
@@ -224,6 +225,15 @@ TEST_F(ReflectionImageTest, AccumulationSettlesOnTheReflection) {
     last = frame("accum" + std::to_string(i));
     if (i < 11) prev = last;
   }
+  // The history feeds every later frame: one NaN or infinity there would spread through it.
+  const auto* pass = feature->screenSpaceReflectionPass();
+  ASSERT_NE(pass, nullptr);
+  ASSERT_TRUE(pass->historyHandle.allocated());
+  const std::vector<std::uint8_t> raw = device().read_texture(pass->historyHandle.texture(), 0, 0, PixelFormat::RGBAFloat);
+  ASSERT_EQ(raw.size(), std::size_t(kSize) * kSize * 4 * sizeof(float));
+  std::vector<float> history(raw.size() / sizeof(float));
+  std::memcpy(history.data(), raw.data(), raw.size());
+  EXPECT_TRUE(std::all_of(history.begin(), history.end(), [](float v) { return std::isfinite(v) && v >= 0.0f; }));
   const Image off = off_frame();
   EXPECT_GT(reflection(off, last).pixels, 20);
   EXPECT_LE(max_difference(prev, last), 40) << "the history settles";
