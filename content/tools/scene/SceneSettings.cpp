@@ -345,7 +345,10 @@ void add_fps_counter(json& scene, const std::string& canvas_path) {
   t["raycast_target"] = false;
   label_object["components"] = json::array({ui_fill(), t});
   panel_object["children"].push_back(label_object);
-  (*canvas)["children"].push_back(panel_object);
+  // First among the canvas's children, so every panel of the scene is drawn over it.
+  json& children = (*canvas)["children"];
+  if (!children.is_array()) children = json::array();
+  children.insert(children.begin(), panel_object);
 
   json counter = object("FPS Counter");
   counter["components"].push_back(json{{"type", "FPSCounter"},

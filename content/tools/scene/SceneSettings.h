@@ -21,8 +21,9 @@ namespace content::scene {
 nlohmann::json settings_panel(const std::string& name, const std::string& parent_path,
                               const std::string& closer = "");
 
-// Adds the frame-rate panel (inactive, "FPS Panel" with its "FPS Text") under the canvas at
-// `canvas_path`, and a root object "FPS Counter" that drives it. The counter stays off the panel:
+// Adds the frame-rate panel (inactive, "FPS Panel" with its "FPS Text") as the first child of the
+// canvas at `canvas_path` (every other panel draws over it), and a root object "FPS Counter" that
+// drives it. The counter stays off the panel:
 // hiding the panel must not stop the counter, or nothing could show the panel again.
 void add_fps_counter(nlohmann::json& scene, const std::string& canvas_path);
 
