@@ -14,6 +14,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/app/InputScript.h"
 #include "engine/core/Object.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Light.h"
@@ -49,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -416,10 +418,12 @@ TEST(RaceLifeAudio, EngineNoteRisesWithTheRevs) {
   engine::SettingsStore::set_current(std::move(previous));
 }
 
-// The rain track's race under the autopilot, from the start key through the first half minute of
-// racing, with the nitro key held for a burn after the release: rain on every car, a thunder
-// flash, skid marks laid, nitro flames on the player and on racers, the gauges moving, the gate
-// behind the player solid, and every car under way.
+// The rain track's race under the autopilot, on the scripted input of the player's run
+// (content/scripts/race_life_test.txt: the start key, then the nitro key held for 2.5 s on the first
+// straight), through the first half minute of racing: rain on every car, a thunder flash, skid
+// marks laid, nitro flames on the player and on racers, the gauges moving, the gate behind the
+// player solid, and every car under way. RACE_LIFE_TRACE=1 prints the frames of the flashes, the
+// burns and the first marks (to pick the run's screenshot frames).
 TEST(RaceLifeRace, RainTrackRaceUnderTheAutopilot) {
   constexpr int kFps = 50;
   if (!fs::exists(contenttest::kContentDir + "/scenes/Race_Track_2.json")) GTEST_SKIP() << "no race scene built";
@@ -431,6 +435,11 @@ TEST(RaceLifeRace, RainTrackRaceUnderTheAutopilot) {
   } off;
   run.runtime().random().seed(7);
   ASSERT_TRUE(run.load_scene("Race_Track_2")) << run.error();
+  std::string error;
+  auto script = engine::InputScript::load(std::string(OFFROAD_SOURCE_ROOT) + "/content/scripts/race_life_test.txt", &error);
+  ASSERT_TRUE(script) << error;
+  run.play(*script);
+  const bool trace = std::getenv("RACE_LIFE_TRACE") != nullptr;
   auto* race = run.find_first<Quenlar::Race_Manager>();
   auto* storm = run.find_first<Quenlar::RainLights>();
   auto* skids = run.find_first<Quenlar::Skidmarks_Manager>();
@@ -438,26 +447,34 @@ TEST(RaceLifeRace, RainTrackRaceUnderTheAutopilot) {
   auto* rpm = run.find_first<Quenlar::RPM>();
   auto* timer = run.find_first<Quenlar::Timer>();
   ASSERT_TRUE(race && storm && storm->rLight && skids && gates && rpm && timer);
-  ASSERT_TRUE(run.step_until([&] { return race->canStart; }, 10 * kFps));
-  run.tap(race->startKey);
-  ASSERT_TRUE(run.step_until([&] { return race->released(); }, 10 * kFps));
+  ASSERT_TRUE(run.step_until([&] { return race->released(); }, 20 * kFps)) << "the script's start key starts the race";
   engine::Object* player = run.world().find_with_tag("Player");
   ASSERT_NE(player, nullptr);
   auto* tank = player->get_component<Quenlar::Nitro_Feature>();
   ASSERT_NE(tank, nullptr);
-  auto* input = run.find_first<Quenlar::InputSystem>();
-  ASSERT_NE(input, nullptr);
+  if (trace) std::printf("released at frame %d with %d marks\n", int(run.frames()), skids->numMarks);
 
   bool flashed = storm->rLight->intensity > 0.0f, player_flames = false, racer_flames = false;
   float lowest_tank = 100.0f, lowest_needle = 360.0f, highest_needle = -360.0f;
   int highest_gear = 0;
   const uint64_t released_at = run.frames();
+  int marks = skids->numMarks;
+  bool lit = false, burning = false;
   for (int f = 0; f < 30 * kFps; ++f) {
-    if (f == 2 * kFps) run.press(input->Nitro);
-    if (f == 4 * kFps) run.release(input->Nitro);
     run.step();
-    flashed = flashed || storm->rLight->intensity > 1.0f;
-    player_flames = player_flames || emitting(tank->nitroParticles.at(0).get());
+    const bool lit_now = storm->rLight->intensity > 1.0f, burning_now = emitting(tank->nitroParticles.at(0).get());
+    if (trace && lit_now != lit) std::printf("frame %d: flash %s\n", int(run.frames()) - 1, lit_now ? "on" : "off");
+    if (trace && burning_now != burning) std::printf("frame %d: nitro %s\n", int(run.frames()) - 1, burning_now ? "on" : "off");
+    if (trace && skids->numMarks != marks && !skids->skidmarks.empty()) {
+      const engine::Vec3 at = skids->skidmarks[size_t(skids->numMarks - 1) % skids->skidmarks.size()].pos;
+      std::printf("frame %d: %d marks, the last at (%.0f, %.0f, %.0f)\n", int(run.frames()) - 1, skids->numMarks, at.x,
+                  at.y, at.z);
+    }
+    lit = lit_now;
+    burning = burning_now;
+    marks = skids->numMarks;
+    flashed = flashed || lit_now;
+    player_flames = player_flames || burning_now;
     for (auto* racer : run.world().find_all<Quenlar::Racer_Nitro>())
       racer_flames = racer_flames || emitting(racer->nitroParticles.at(0).get());
     lowest_tank = std::min(lowest_tank, tank->Amount);

@@ -20,8 +20,8 @@ json nitro_flame_particles() {
               {"start_lifetime_max", 0.22},
               {"start_speed", 4.5},
               {"start_speed_max", 6},
-              {"start_size", 0.22},
-              {"start_size_max", 0.36},
+              {"start_size", 0.3},
+              {"start_size_max", 0.45},
               {"max_particles", 90},
               // Local: the flame stays on the pipe at speed instead of trailing metres behind.
               {"simulation_space", "Local"},
@@ -29,8 +29,8 @@ json nitro_flame_particles() {
               {"shape_angle", 6},
               {"shape_radius", 0.03},
               {"color_over_lifetime_enabled", true},
-              {"color_start", {0.75, 0.85, 1.0, 1.0}},
-              {"color_end", {0.2, 0.35, 1.0, 0}},
+              {"color_start", {0.45, 0.7, 1.0, 1.0}},
+              {"color_end", {0.35, 0.2, 1.0, 0}},
               {"emission", {{"enabled", false}, {"rate_over_time", 220}}},
               {"materials", {"Car_Nitro_Flame"}}};
 }

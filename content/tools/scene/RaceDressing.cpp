@@ -263,16 +263,16 @@ json scrolling_board(const RoadPoint& p) {
 // The storm of the rain track: thunder flashes (a light over the chase camera and a far lightning
 // bolt) and the sound of the rain. The cars bring their own drops and spray.
 //
-// The flash is a point light riding above the chase camera rather than a second directional
-// light: the renderer lights with one directional light (the sun) and the point lights nearest
-// the camera, so a light over the camera always lights what the player sees.
+// The flash is a point light riding with the chase camera rather than a second directional light:
+// the renderer lights with one directional light (the sun) and the few point lights nearest the
+// camera, so only a light at the camera itself is never crowded out by the cars' lamps on the grid.
 json thunder(json& scene, const RoadPoint& start) {
   json* rig = find_path(scene, "Chase Camera");
   if (!rig) fail(scene.value("name", std::string("race scene")), "Chase Camera", "missing: the rig the flash rides on");
-  json light = object("Thunder Flash", {0, 30, 15});
+  json light = object("Thunder Flash", {0, 2, 0});
   // Dark until the first flash; RainLights sets the intensity from then on.
   light["components"].push_back(json{{"type", "Light"}, {"light_type", "Point"}, {"color", {0.8, 0.86, 1, 1}},
-                                     {"intensity", 0}, {"range", 220}, {"shadows", "None"}});
+                                     {"intensity", 0}, {"range", 260}, {"shadows", "None"}});
   (*rig)["children"].push_back(light);
 
   json storm = object("Thunder");
@@ -298,7 +298,7 @@ json thunder(json& scene, const RoadPoint& start) {
                                      {"maxTime", 11},
                                      {"rLight", "Chase Camera/Thunder Flash"},
                                      {"ThunderMat", "Thunder/Lightning/Segment 0"},
-                                     {"maxLightIntensity", 2.5},
+                                     {"maxLightIntensity", 1.8},
                                      {"maxThunderIntensity", 6}});
   json rain_sound = object("Rain Sound");
   rain_sound["components"].push_back(json{{"type", "AudioSource"}, {"clip", "rain"}, {"loop", true},
