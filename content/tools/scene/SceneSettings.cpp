@@ -362,6 +362,7 @@ void add_fps_counter(json& scene, const std::string& canvas_path) {
 
 void add_scene_settings(json& scene) {
   const std::string file = scene.value("name", std::string("race scene"));
+  // The rain valley is level 1 of the level list; its rain and thunder are dressed in after this.
   const bool rain = file == "Race_Track_2";
   json& objects = scene["objects"];
   const StartLine line = start_line(scene, file);
