@@ -138,6 +138,7 @@ class CloudsRecordingTest : public clouds_test::CloudsFixture {
     c.projection = camera->projection_matrix(static_cast<float>(width) / static_cast<float>(height));
     c.non_jittered_projection = c.projection;
     c.world_space_camera_pos = camera->transform().position();
+    c.is_stereo_enabled = stereo;
     d.renderer = &target;
     for (Light* l : Light::all_lights(rt->world()))
       if (l->is_active_and_enabled()) d.light_data.visible_lights.push_back({l, l->type, l->final_color()});
@@ -199,6 +200,7 @@ class CloudsRecordingTest : public clouds_test::CloudsFixture {
   int width = 1920, height = 1080;
   TextureFormat format_ = TextureFormat::RGBA16F;
   int samples_ = 1;
+  bool stereo = false;
   std::uint64_t frameIndex = 0;
 };
 
@@ -430,6 +432,26 @@ TEST_F(CloudsRecordingTest, DisposeReleasesTheCookieAndDropsItsGlobal) {
   EXPECT_FALSE(ShaderGlobals::is_keyword_enabled(Shadows::LIGHT_COOKIES));
   EXPECT_FALSE(pass().cloudsColorHandle.allocated());
   EXPECT_FALSE(feature->volumetricCloudsAmbientPass()->probeColorHandle.allocated());
+}
+
+TEST_F(CloudsRecordingTest, StereoInstancingIsOffWhileTheCookieAndTheCubeAreDrawn) {
+  set(clouds->shadows, true);
+  stereo = true;
+  for (bool graph : {false, true}) {
+    SCOPED_TRACE(graph ? "graph" : "immediate");
+    const Frame f = frame(graph);
+    // Each of the two passes switches it off before its draws and on after them, in that order.
+    std::vector<std::string> order;
+    for (const Command& c : f.log) {
+      if (const auto* k = std::get_if<cmd::SetKeyword>(&c); k && k->keyword == "STEREO_INSTANCING_ON")
+        order.push_back(k->enabled ? "on" : "off");
+      if (const auto* b = std::get_if<cmd::Blit>(&c); b && b->material.get() == material.get() && b->pass == 4)
+        order.push_back("cookie");
+      if (const auto* l = std::get_if<cmd::DrawRendererList>(&c); l && l->list.kind == RendererList::Kind::Skybox)
+        if (order.empty() || order.back() != "faces") order.push_back("faces");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"off", "cookie", "on", "off", "faces", "on"}));
+  }
 }
 
 // ---- ambient cube ---------------------------------------------------------------------------------
