@@ -49,6 +49,7 @@ std::shared_ptr<SceneLoad> Runtime::load_scene_async(const std::string& name) {
     log::error("load_scene_async: no scene named \"" + name + "\"");
     auto failed = std::make_shared<SceneLoad>();
     failed->scene = name;
+    failed->failed = true;
     return failed;
   }
   pending_async_ = std::make_shared<SceneLoad>();
@@ -137,6 +138,7 @@ void Runtime::frame(float unscaled_dt) {
       switch_scene(load->scene);
       return;
     }
+    load->failed = true;
     log::error("load_scene_async \"" + load->scene + "\": " + error);
   }
   if (!pending_scene_.empty()) {

@@ -59,6 +59,7 @@ struct SceneSource {
 struct SceneLoad {
   std::string scene;
   bool done = false;
+  bool failed = false;  // the scene was unknown or did not prepare; the running scene stays
   float progress = 0.0f;
 };
 

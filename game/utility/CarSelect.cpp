@@ -150,7 +150,19 @@ void CarSelect::SelectCar() {
     return;
   }
   set_shown(Loading, "Loading", true);
-  rt.load_scene_async(scene);
+  // A second press while the load is pending gets the same load back and watches it again.
+  const bool watching = pending_load_ && !pending_load_->done && !pending_load_->failed;
+  pending_load_ = rt.load_scene_async(scene);
+  if (!watching) start_routine(watch_load());
+}
+
+engine::Routine CarSelect::watch_load() {
+  co_await engine::wait_until([this] { return !pending_load_ || pending_load_->done || pending_load_->failed; });
+  const std::shared_ptr<engine::SceneLoad> load = pending_load_;
+  if (!load || !load->failed) co_return;
+  engine::log::error(object().path() + ": CarSelect.SelectCar: scene \"" + load->scene +
+                     "\" did not load; the garage stays");
+  if (engine::Object* screen = Loading.get()) screen->set_active(false);
 }
 
 void CarSelect::reflect(engine::TypeBuilder<CarSelect>& t) {

@@ -17,8 +17,9 @@
 //   SelectCar          an owned car: "CarID" := ID, `Loading` shown and the scene
 //                      levelSelect.levelNames["LevelID"] loaded asynchronously (the garage runs on
 //                      until the switch; `Loading` is a full-screen blocker, so no click reaches
-//                      the panel meanwhile, and the engine ignores a second request). Not owned:
-//                      nothing.
+//                      the panel meanwhile, and the engine ignores a second request). Should
+//                      the scene fail to load, the loading screen comes down again (logged),
+//                      so the garage stays usable. Not owned: nothing.
 //
 // Stored ids outside the lists ("CarID" past `cars`, "LevelID" past `levelNames`, possible when
 // a later build has fewer entries) fall back to 0 with a log line; a price list shorter than the
@@ -26,7 +27,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
+
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -35,6 +39,7 @@
 namespace engine {
 class Text;
 class Transform;
+struct SceneLoad;
 }  // namespace engine
 
 namespace Quenlar {
@@ -75,8 +80,13 @@ class CarSelect : public engine::Component {
   // Lock, buy button, price object and price label of the displayed car.
   void show_ownership();
   void refresh_money_label();
+  // Takes the loading screen down when `pending_load_` fails; a load that succeeds ends this
+  // scene first.
+  engine::Routine watch_load();
   void set_shown(const engine::Ref<engine::Object>& target, std::string_view field, bool on);
   void report(std::string_view what, std::string_view line);
+
+  std::shared_ptr<engine::SceneLoad> pending_load_;  // the race scene SelectCar asked for
 };
 
 }  // namespace Quenlar

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Content.h"
 #include "engine/prefs/SettingsStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -240,6 +241,20 @@ TEST(ShopTest, SelectingAnOwnedCarLoadsTheChosenLevelBehindTheLoadingScreen) {
   EXPECT_EQ(fe.runtime().active_scene_name(), "Garage");  // the garage runs on until the switch
   fe.frames(1);
   EXPECT_EQ(fe.runtime().active_scene_name(), "Race_C");
+}
+
+TEST(ShopTest, ARaceSceneThatFailsToLoadTakesTheLoadingScreenDownAgain) {
+  FrontEnd fe;
+  data::register_scene_text(fe.runtime(), "Race_A", R"({"name": "Race_A", "objects": [{"name": "Track",
+    "components": [{"type": "No_Such_Component"}]}]})");
+  open_car_panel(fe);
+  log::Capture log;
+  fe.click("Canvas/Cars/Select");
+  EXPECT_TRUE(fe.at("Canvas/Loading")->active_self());
+  fe.frames(3);
+  EXPECT_EQ(fe.runtime().active_scene_name(), "Garage");
+  EXPECT_FALSE(fe.at("Canvas/Loading")->active_self());  // the panel takes clicks again
+  EXPECT_TRUE(log.contains("scene \"Race_A\" did not load"));
 }
 
 TEST(ShopTest, StoredIdsOutsideTheListsFallBackToTheFirst) {
