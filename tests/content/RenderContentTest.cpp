@@ -213,6 +213,9 @@ TEST(PipelineDocument, TheProjectDocumentGivesEveryLevelTheSky) {
     EXPECT_EQ(sky->m_LutShader, engine::render::Shader::find(effects::PhysicallyBasedSkyQorv::k_PbrSkyLutShaderName));
     EXPECT_NE(sky->m_Shader, nullptr);
     EXPECT_EQ(sky->m_Precomputation, effects::PhysicallyBasedSkyQorv::PrecomputationQualityMode::Low);
+    // The sky the feature falls back to when the physical one is switched off.
+    ASSERT_NE(sky->m_FallbackSkyMaterial.get(), nullptr);
+    EXPECT_EQ(sky->m_FallbackSkyMaterial->shader(), engine::render::Shader::find("Skybox/Procedural"));
   }
   // Levels rise in cost: render scale and shadow distance never fall from one level to the next.
   for (size_t i = 1; i < s->levels.size(); ++i) {
