@@ -67,8 +67,10 @@ float remap(float v, float lo, float hi, float newLo, float newHi) {
 
 float CloudNoise::Perlin(float x, float y, float z, int period, std::uint32_t seed) {
   period = std::max(period, 1);
-  const float px = x * static_cast<float>(period), py = y * static_cast<float>(period), pz = z * static_cast<float>(period);
-  const int ix = static_cast<int>(std::floor(px)), iy = static_cast<int>(std::floor(py)), iz = static_cast<int>(std::floor(pz));
+  const float n = static_cast<float>(period);
+  const float px = x * n, py = y * n, pz = z * n;
+  const int ix = static_cast<int>(std::floor(px)), iy = static_cast<int>(std::floor(py));
+  const int iz = static_cast<int>(std::floor(pz));
   const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy), fz = pz - static_cast<float>(iz);
   float corner[8];
   for (int c = 0; c < 8; ++c) {
@@ -79,15 +81,16 @@ float CloudNoise::Perlin(float x, float y, float z, int period, std::uint32_t se
   const float u = fade(fx), v = fade(fy), w = fade(fz);
   const float x00 = lerp(corner[0], corner[1], u), x10 = lerp(corner[2], corner[3], u);
   const float x01 = lerp(corner[4], corner[5], u), x11 = lerp(corner[6], corner[7], u);
-  const float n = lerp(lerp(x00, x10, v), lerp(x01, x11, v), w);  // about -1..1
-  return std::clamp(n * 0.5f + 0.5f, 0.0f, 1.0f);
+  const float value = lerp(lerp(x00, x10, v), lerp(x01, x11, v), w);  // about -1..1
+  return std::clamp(value * 0.5f + 0.5f, 0.0f, 1.0f);
 }
 
 float CloudNoise::Worley(float x, float y, float z, int cells, std::uint32_t seed) {
   cells = std::max(cells, 1);
   const float n = static_cast<float>(cells);
   const float px = x * n, py = y * n, pz = z * n;
-  const int ix = static_cast<int>(std::floor(px)), iy = static_cast<int>(std::floor(py)), iz = static_cast<int>(std::floor(pz));
+  const int ix = static_cast<int>(std::floor(px)), iy = static_cast<int>(std::floor(py));
+  const int iz = static_cast<int>(std::floor(pz));
   float best = 1e9f;
   for (int dz = -1; dz <= 1; ++dz)
     for (int dy = -1; dy <= 1; ++dy)

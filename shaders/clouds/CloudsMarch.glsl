@@ -123,7 +123,8 @@ float optical_depth_towards(vec3 p, vec3 sunDir, int steps) {
   if (span.y <= span.x) return 0.0;
   float dt = (span.y - span.x) / float(steps);
   float depth = 0.0;
-  for (int i = 0; i < steps; ++i) depth += cloud_density(p + sunDir * (span.x + (float(i) + 0.5) * dt), lower, thickness, false) * dt;
+  for (int i = 0; i < steps; ++i)
+    depth += cloud_density(p + sunDir * (span.x + (float(i) + 0.5) * dt), lower, thickness, false) * dt;
   return depth;
 }
 

@@ -305,6 +305,7 @@ layout(location = 0) out vec4 out_Color;
 // never read.
 void main() {
   vec3 camera = _WorldSpaceCameraPos.xyz;
-  CloudSample c = march_clouds(camera, view_ray(v_BlitUV, camera), 1e9, clamp(int(_NumPrimarySteps) / 2, 1, 16), 1, 0.5);
+  int steps = clamp(int(_NumPrimarySteps) / 2, 1, 16);
+  CloudSample c = march_clouds(camera, view_ray(v_BlitUV, camera), 1e9, steps, 1, 0.5);
   out_Color = vec4(c.radiance, c.transmittance);
 }
