@@ -112,11 +112,12 @@ json post_volume(const Look& look) {
 
 // Screen-space reflections of what the camera sees: car paint (smoothness 0.75) on every
 // track, and on an overcast track the wet road (Track_Road_Wet, 0.88), more strongly. Dry dirt
-// stays below minSmoothness and reflects nothing. `state` must be set: the component's
-// constructed Disabled is an override.
+// stays below minSmoothness and reflects nothing. Below full intensity, because a full weight
+// replaces the surface's own colour by what it reflects (a perfect mirror). `state` must be
+// set: the component's constructed Disabled is an override.
 json reflections(const Look& look) {
   return json{{"type", "ScreenSpaceReflection"}, {"state", "Enabled"}, {"algorithm", "Approximation"},
-              {"Intensity", look.overcast ? 1.0 : 0.6}, {"minSmoothness", 0.55},
+              {"Intensity", look.overcast ? 0.7 : 0.4}, {"minSmoothness", 0.55},
               {"fadeSmoothness", look.overcast ? 0.8 : 0.9}, {"edgeFade", 0.1}, {"thickness", 0.4}};
 }
 
