@@ -176,14 +176,15 @@ std::shared_ptr<engine::render::Texture> make_volume(engine::render::GpuDevice& 
   d.dimension = engine::render::TextureDimension::Tex3D;
   d.format = engine::render::TextureFormat::RGBA8;
   d.width = d.height = d.depth = size;
-  d.mip_levels = 1;
-  d.sampler.filter = engine::render::FilterMode::Bilinear;
+  d.mip_levels = 0;  // the full chain: the march reads coarser levels far away
+  d.sampler.filter = engine::render::FilterMode::Trilinear;
   d.sampler.wrap = engine::render::WrapMode::Repeat;
   d.name = name;
   auto t = engine::render::Texture::create(device, d);
   if (!t) return nullptr;
   if (!device.upload_texture(t->handle(), 0, -1, engine::render::PixelFormat::RGBA8, texels.data(), texels.size()))
     return nullptr;
+  device.generate_mips(t->handle());
   return t;
 }
 

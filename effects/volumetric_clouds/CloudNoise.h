@@ -9,7 +9,7 @@
 //                           rising frequencies, a = their fBm
 //
 // Texels are stored x fastest, then y, then z, 4 bytes each. The textures are made once per
-// device and shared by every clouds material (bilinear, repeating).
+// device and shared by every clouds material (trilinear with the full mip chain, repeating).
 
 #include <cstdint>
 #include <memory>

@@ -86,8 +86,9 @@ vec3 clouds_ambient(vec3 n) {
 float remap01(float v, float lo, float hi) { return clamp((v - lo) / max(hi - lo, 1e-4), 0.0, 1.0); }
 
 // Extinction (1/m) at a planet-space point; `erode` off skips the erosion (light and shadow
-// rays, where the fine detail does not show).
-float cloud_density(vec3 p, float lower, float thickness, bool erode) {
+// rays, where the fine detail does not show). `footprint` (m) is the size one sample stands for:
+// where it spans several noise texels a coarser mip is read, so distant clouds do not alias.
+float cloud_density(vec3 p, float lower, float thickness, bool erode, float footprint) {
   float h = clamp((length(p) - lower) / thickness, 0.0, 1.0);
   vec4 profile = textureLod(_CloudCurveTexture, vec2(0.5, h), 0.0);
   if (profile.r <= 0.0) return 0.0;
@@ -95,7 +96,8 @@ float cloud_density(vec3 p, float lower, float thickness, bool erode) {
   vec3 shapeP = (p + vec3(_ShapeNoiseOffset.x, _VerticalShapeNoiseOffset, _ShapeNoiseOffset.y) +
                  wind * _MediumWindSpeed + vec3(0.0, _VerticalShapeWindDisplacement, 0.0)) /
                 (max(_ShapeScale, 0.1) * 1000.0);
-  vec4 shapeNoise = textureLod(_ShapeNoiseTexture, shapeP, 0.0);
+  float shapeTexel = max(_ShapeScale, 0.1) * 1000.0 / float(textureSize(_ShapeNoiseTexture, 0).x);
+  vec4 shapeNoise = textureLod(_ShapeNoiseTexture, shapeP, max(log2(footprint / shapeTexel), 0.0));
   float shape = remap01(shapeNoise.r, (1.0 - dot(shapeNoise.gba, vec3(0.625, 0.25, 0.125))) * 0.3, 1.0);
   // _ShapeFactor is 1 - coverage, on a steep scale: 0.95 leaves a few clouds, 0.5 closes the sky.
   float threshold = clamp(1.0 - 4.5 * (1.0 - _ShapeFactor), 0.0, 1.0);
@@ -103,10 +105,13 @@ float cloud_density(vec3 p, float lower, float thickness, bool erode) {
   if (d <= 0.0 || !erode) return d * _DensityMultiplier * 0.05;
   vec3 erosionP = (p + wind * _SmallWindSpeed + vec3(0.0, _VerticalErosionWindDisplacement, 0.0)) /
                   max(_ErosionScale, 1.0);
-  vec4 e = textureLod(_ErosionNoiseTexture, erosionP, 0.0);
+  float erosionTexel = max(_ErosionScale, 1.0) / float(textureSize(_ErosionNoiseTexture, 0).x);
+  float erosionLod = max(log2(footprint / erosionTexel), 0.0);
+  vec4 e = textureLod(_ErosionNoiseTexture, erosionP, erosionLod);
   float erosion = dot(e.rgb, vec3(0.625, 0.25, 0.125));
 #ifdef _CLOUDS_MICRO_EROSION
-  vec4 m = textureLod(_ErosionNoiseTexture, erosionP * max(_ErosionScale, 1.0) / max(_MicroErosionScale, 0.1), 0.0);
+  vec4 m = textureLod(_ErosionNoiseTexture, erosionP * max(_ErosionScale, 1.0) / max(_MicroErosionScale, 0.1),
+                      erosionLod + log2(max(_ErosionScale, 1.0) / max(_MicroErosionScale, 0.1)));
   erosion = mix(erosion, m.r, _MicroErosionFactor * 0.5);
 #endif
   d = remap01(d, erosion * _ErosionFactor * profile.g, 1.0);
@@ -124,7 +129,7 @@ float optical_depth_towards(vec3 p, vec3 sunDir, int steps) {
   float dt = (span.y - span.x) / float(steps);
   float depth = 0.0;
   for (int i = 0; i < steps; ++i)
-    depth += cloud_density(p + sunDir * (span.x + (float(i) + 0.5) * dt), lower, thickness, false) * dt;
+    depth += cloud_density(p + sunDir * (span.x + (float(i) + 0.5) * dt), lower, thickness, false, dt) * dt;
   return depth;
 }
 
@@ -166,11 +171,15 @@ CloudSample march_clouds(vec3 cameraWS, vec3 dir, float maxDistance, int steps, 
     float t = t0 + (float(i) + jitter) * dt;
     vec3 p = o + dir * t;
     float fade = clamp((t - _FadeInStart) / max(_FadeInDistance, 1e-3), 0.0, 1.0);
-    float sigma = cloud_density(p, lower, thickness, true) * fade;
+    // About the size a pixel of the traced target covers at t (half resolution, common fields
+    // of view).
+    float footprint = t * 0.004;
+    float sigma = cloud_density(p, lower, thickness, true, footprint) * fade;
     if (sigma <= 0.0) continue;
     float lightDepth = 0.0;
     for (int j = 0; j < lightSteps; ++j)
-      lightDepth += cloud_density(p + sunDir * lightStep * (float(j) + 0.5), lower, thickness, false) * lightStep;
+      lightDepth +=
+          cloud_density(p + sunDir * lightStep * (float(j) + 0.5), lower, thickness, false, footprint) * lightStep;
     float h = clamp((length(p) - lower) / thickness, 0.0, 1.0);
     float occlusion = textureLod(_CloudCurveTexture, vec2(0.5, h), 0.0).b;
     vec3 direct = sun * (exp(-lightDepth) + _MultiScattering * exp(-lightDepth * 0.25)) * phase;
