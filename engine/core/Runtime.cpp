@@ -73,7 +73,10 @@ bool Runtime::load_scene_now(const std::string& name) {
   return true;
 }
 
-void Runtime::switch_scene(const std::string& name) {
+void Runtime::switch_scene(const std::string& requested) {
+  // The name may live in what the old world owns (a pending load held by a routine), which the
+  // teardown below frees.
+  const std::string name = requested;
   for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) (*it)->on_world_unloading(*world_);
   world_->destroy_all();
   routines_.clear();
