@@ -12,6 +12,15 @@ json typed_call(const std::string& target, const std::string& type, const std::s
   return c;
 }
 
+json with_click(json calls) {
+  json out = json::array({typed_call(kUtility, "MainUtility", "Click_Sound")});
+  for (json& c : calls) out.push_back(c);
+  return out;
+}
+
+json show(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetTrue", path); }
+json hide(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetFalse", path); }
+
 json canvas() {
   json c = object("Canvas");
   c["layer"] = "UI";

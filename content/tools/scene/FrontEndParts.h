@@ -18,6 +18,15 @@ inline constexpr int kCanvasHeight = 720;
 json typed_call(const std::string& target, const std::string& type, const std::string& method,
                 const json& arg = nullptr);
 
+// The object whose MainUtility every front-end button calls: the click sound, showing and hiding
+// panels, loading scenes.
+inline const std::string kUtility = "Main Utility";
+// The click sound followed by `calls`: every button clicks first, then acts.
+json with_click(json calls);
+// A call on the utility that makes the object at `path` active (show) or inactive (hide).
+json show(const std::string& path);
+json hide(const std::string& path);
+
 // The canvas root "Canvas" on the UI layer, scaled with the screen from the reference size.
 json canvas();
 

@@ -21,18 +21,7 @@ using namespace frontend;
 
 namespace {
 
-const std::string kUtility = "Main Utility";
 const std::string kControls = "Control Selection";
-
-// Every button clicks first, then acts.
-json with_click(json calls) {
-  json out = json::array({typed_call(kUtility, "MainUtility", "Click_Sound")});
-  for (json& c : calls) out.push_back(c);
-  return out;
-}
-
-json show(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetTrue", path); }
-json hide(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetFalse", path); }
 
 json control_panel() {
   const std::string path = "Canvas/Control Panel";

@@ -30,7 +30,6 @@ using namespace frontend;
 
 namespace {
 
-const std::string kUtility = "Main Utility";
 const std::string kLevels = "Canvas/Level Panel";
 const std::string kCars = "Canvas/Car Panel";
 const std::string kCustomize = kCars + "/Customize Panel";
@@ -54,14 +53,6 @@ int car_price(size_t k) {
   static const int prices[] = {0, 1000, 3500, 6000, 8000};
   return prices[std::min(k, std::size(prices) - 1)];
 }
-
-json with_click(json calls) {
-  json out = json::array({typed_call(kUtility, "MainUtility", "Click_Sound")});
-  for (json& c : calls) out.push_back(c);
-  return out;
-}
-json show(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetTrue", path); }
-json hide(const std::string& path) { return typed_call(kUtility, "MainUtility", "SetFalse", path); }
 
 const json kCard{0.07, 0.08, 0.1, 0.95};
 const json kOrange{0.9, 0.47, 0.08, 0.96};
