@@ -1,5 +1,7 @@
 #include "engine/app/CommandLine.h"
 
+#include "engine/app/TextWords.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -8,26 +10,10 @@
 namespace engine {
 namespace {
 
-bool whole(std::string_view s, uint64_t& out) {
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 bool number(std::string_view s, double& out) {
   if (s.empty()) return false;
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-std::string in_quotes(std::string_view s) {
-  // Appended piecewise: `"\"" + std::string(s)` trips a false -Wrestrict in GCC 12 at -O2.
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
 }
 
 constexpr int kMaxSize = 16384;  // the largest texture the GL drivers we target make
@@ -64,7 +50,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
       {"--frames",
        [&](const std::string& flag, std::string_view v) -> std::string {
          uint64_t n = 0;
-         if (!whole(v, n) || n > uint64_t(INT64_MAX)) return flag + ": " + in_quotes(v) + " is not a whole number";
+         if (!parse_uint(v, n) || n > uint64_t(INT64_MAX)) return flag + ": " + in_quotes(v) + " is not a whole number";
          cl.frames = int64_t(n);
          return "";
        }},
@@ -79,7 +65,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
       {"--seed",
        [&](const std::string& flag, std::string_view v) -> std::string {
          uint64_t n = 0;
-         if (!whole(v, n) || n > UINT32_MAX) return flag + ": " + in_quotes(v) + " is not a whole number from 0 to 4294967295";
+         if (!parse_uint(v, n) || n > UINT32_MAX) return flag + ": " + in_quotes(v) + " is not a whole number from 0 to 4294967295";
          cl.seed = uint32_t(n);
          return "";
        }},
@@ -87,7 +73,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
        [&](const std::string& flag, std::string_view v) -> std::string {
          size_t x = v.find('x');
          uint64_t w = 0, h = 0;
-         if (x == std::string_view::npos || !whole(v.substr(0, x), w) || !whole(v.substr(x + 1), h) || w == 0 ||
+         if (x == std::string_view::npos || !parse_uint(v.substr(0, x), w) || !parse_uint(v.substr(x + 1), h) || w == 0 ||
              h == 0 || w > kMaxSize || h > kMaxSize)
            return flag + ": " + in_quotes(v) + " is not WIDTHxHEIGHT in pixels (1 to " + std::to_string(kMaxSize) + ")";
          cl.width = int(w);
@@ -102,7 +88,7 @@ std::optional<CommandLine> parse_command_line(std::span<const std::string> args,
            size_t comma = v.find(',', pos);
            std::string_view item = v.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
            uint64_t n = 0;
-           if (!whole(item, n)) return flag + ": " + in_quotes(v) + " is not a list of frame numbers (N[,M...])";
+           if (!parse_uint(item, n)) return flag + ": " + in_quotes(v) + " is not a list of frame numbers (N[,M...])";
            frames.push_back(n);
            if (comma == std::string_view::npos) break;
            pos = comma + 1;

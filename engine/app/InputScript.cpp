@@ -1,5 +1,7 @@
 #include "engine/app/InputScript.h"
 
+#include "engine/app/TextWords.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -35,22 +37,6 @@ bool parse_float(std::string_view s, float& out) {
   if (!parse_double(s, d) || std::fabs(d) > 3.0e38) return false;
   out = float(d);
   return true;
-}
-
-bool parse_uint(std::string_view s, uint64_t& out) {
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-std::string in_quotes(std::string_view s) {
-  // Appended piecewise: `"\"" + std::string(s)` trips a false -Wrestrict in GCC 12 at -O2.
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
 }
 
 // Parses one non-empty line (comment already removed) into `ev`; returns "" or the problem.
