@@ -12,6 +12,23 @@ namespace fs = std::filesystem;
 
 namespace engine::data {
 
+namespace {
+
+// What a parsed document is known by besides its file: its own "name" (stored in `doc_name`) and
+// the names of its top-level objects (returned). Anything not shaped like a scene gives nothing.
+std::vector<std::string> document_names(const Json& doc, std::string& doc_name) {
+  std::vector<std::string> objects;
+  if (!doc.is_object()) return objects;
+  if (auto n = doc.find("name"); n != doc.end() && n->is_string()) doc_name = n->get<std::string>();
+  if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array())
+    for (const Json& o : *objs)
+      if (o.is_object())
+        if (auto n = o.find("name"); n != o.end() && n->is_string()) objects.push_back(n->get<std::string>());
+  return objects;
+}
+
+}  // namespace
+
 TemplateLibrary& TemplateLibrary::of(Runtime& runtime) { return runtime.templates().service<TemplateLibrary>(); }
 
 void TemplateLibrary::index(size_t source, const std::string& name) {
@@ -38,14 +55,8 @@ void TemplateLibrary::add_directory(const std::string& dir) {
     size_t idx = sources_.size() - 1;
     std::string text;
     Json doc;
-    if (read_text_file(sources_[idx].path, text, nullptr) && parse_document(text, sources_[idx].label, doc, nullptr) &&
-        doc.is_object()) {
-      if (auto n = doc.find("name"); n != doc.end() && n->is_string()) sources_[idx].doc_name = n->get<std::string>();
-      if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array())
-        for (const Json& o : *objs)
-          if (o.is_object())
-            if (auto n = o.find("name"); n != o.end() && n->is_string()) index(idx, n->get<std::string>());
-    }
+    if (read_text_file(sources_[idx].path, text, nullptr) && parse_document(text, sources_[idx].label, doc, nullptr))
+      for (const std::string& n : document_names(doc, sources_[idx].doc_name)) index(idx, n);
     index(idx, sources_[idx].doc_name);
     index(idx, sources_[idx].stem);
   }
@@ -59,13 +70,8 @@ void TemplateLibrary::add_text(const std::string& name, std::string json_text) {
   sources_.push_back(std::move(s));
   size_t idx = sources_.size() - 1;
   Json doc;
-  if (parse_document(sources_[idx].text, sources_[idx].label, doc, nullptr) && doc.is_object()) {
-    if (auto n = doc.find("name"); n != doc.end() && n->is_string()) sources_[idx].doc_name = n->get<std::string>();
-    if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array())
-      for (const Json& o : *objs)
-        if (o.is_object())
-          if (auto n = o.find("name"); n != o.end() && n->is_string()) index(idx, n->get<std::string>());
-  }
+  if (parse_document(sources_[idx].text, sources_[idx].label, doc, nullptr))
+    for (const std::string& n : document_names(doc, sources_[idx].doc_name)) index(idx, n);
   index(idx, sources_[idx].doc_name);
   index(idx, name);
 }
