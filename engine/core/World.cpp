@@ -290,16 +290,25 @@ void World::destroy_all() {
   tearing_down_ = false;
 }
 
-Object* World::find_with_tag(std::string_view tag) const {
+namespace {
+
+// The first active object, walking each root's tree in order, that `match` accepts; or null.
+template <class Match> Object* first_object(const std::vector<Object*>& roots, Match match) {
   Object* found = nullptr;
-  for (Object* r : roots_) {
+  for (Object* r : roots) {
     r->walk(false, [&](const Object& o) {
-      if (o.tag_ == tag) found = const_cast<Object*>(&o);
+      if (match(o)) found = const_cast<Object*>(&o);
       return found == nullptr;
     });
     if (found) break;
   }
   return found;
+}
+
+}  // namespace
+
+Object* World::find_with_tag(std::string_view tag) const {
+  return first_object(roots_, [&](const Object& o) { return o.tag_ == tag; });
 }
 
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
@@ -317,15 +326,7 @@ Object* World::find(std::string_view name) const {
     Object* o = find_by_path(name);
     return (o && o->active_in_hierarchy()) ? o : nullptr;
   }
-  Object* found = nullptr;
-  for (Object* r : roots_) {
-    r->walk(false, [&](const Object& o) {
-      if (o.name_ == name) found = const_cast<Object*>(&o);
-      return found == nullptr;
-    });
-    if (found) break;
-  }
-  return found;
+  return first_object(roots_, [&](const Object& o) { return o.name_ == name; });
 }
 
 Object* World::find_by_path(std::string_view path) const {
