@@ -4,8 +4,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/RigidBody.h"
-#include "game/ai/Car_AI.h"
 #include "game/car/EasyCarController.h"
+#include "game/utility/ChaseCameraStart.h"
 
 #include <cmath>
 
@@ -13,7 +13,6 @@ namespace Quenlar {
 
 namespace {
 
-constexpr float kStartHeight = 300.0f;     // m above the car where the camera first appears
 constexpr float kFullYawRate = 3.0f;       // 1/s
 
 // (x wrapped into 0..360), the shorter way: above 180 it turns the other way round.
@@ -30,12 +29,8 @@ void SmoothFollow::start() { start_routine(FindTarget()); }
 engine::Routine SmoothFollow::FindTarget() {
   // The race spawns the player's car during the first frame.
   co_await engine::end_of_frame();
-  engine::Object* player = world().find_with_tag("Player");
-  if (!player) {
-    engine::log::warning("SmoothFollow on \"" + object().path() +
-                         "\": no object tagged \"Player\" one frame after start; the camera stays idle");
-    co_return;
-  }
+  engine::Object* player = place_above_player(*this, "SmoothFollow");
+  if (!player) co_return;
   target = &player->transform();
   carController = player->get_component<EasyCarController>();
   carRigidBody = player->get_component<engine::RigidBody>();
@@ -45,14 +40,6 @@ engine::Routine SmoothFollow::FindTarget() {
   if (!carController)
     engine::log::warning("SmoothFollow on \"" + object().path() + "\": player car \"" + player->path() +
                          "\" has no EasyCarController; the camera never turns for reversing");
-  engine::Transform& self = transform();
-  self.set_position(target->position() + engine::Vec3(0.0f, kStartHeight, 0.0f));
-  auto* ai = player->get_component<Car_AI>();
-  if (engine::Transform* ray = ai ? ai->rayPosition.get() : nullptr)
-    self.look_at(ray->position());
-  else
-    engine::log::warning("SmoothFollow on \"" + object().path() + "\": player car \"" + player->path() +
-                         "\" has no Car_AI.rayPosition; the camera keeps its rotation for the first frame");
 }
 
 void SmoothFollow::update() {

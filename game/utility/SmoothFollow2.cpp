@@ -4,34 +4,18 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/Physics.h"
-#include "game/ai/Car_AI.h"
+#include "game/utility/ChaseCameraStart.h"
 
 namespace Quenlar {
-
-namespace {
-constexpr float kStartHeight = 300.0f;  // m above the car where the camera first appears
-}
 
 void SmoothFollow2::start() { start_routine(FindTarget()); }
 
 engine::Routine SmoothFollow2::FindTarget() {
   // The race spawns the player's car during the first frame.
   co_await engine::end_of_frame();
-  engine::Object* player = world().find_with_tag("Player");
-  if (!player) {
-    engine::log::warning("SmoothFollow2 on \"" + object().path() +
-                         "\": no object tagged \"Player\" one frame after start; the camera stays idle");
-    co_return;
-  }
+  engine::Object* player = place_above_player(*this, "SmoothFollow2");
+  if (!player) co_return;
   target = &player->transform();
-  engine::Transform& self = transform();
-  self.set_position(target->position() + engine::Vec3(0.0f, kStartHeight, 0.0f));
-  auto* ai = player->get_component<Car_AI>();
-  if (engine::Transform* ray = ai ? ai->rayPosition.get() : nullptr)
-    self.look_at(ray->position());
-  else
-    engine::log::warning("SmoothFollow2 on \"" + object().path() + "\": player car \"" + player->path() +
-                         "\" has no Car_AI.rayPosition; the camera keeps its rotation for the first frame");
   started = true;
 }
 
