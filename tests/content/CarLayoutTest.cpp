@@ -12,26 +12,16 @@
 #include "content/tools/car/Car.h"
 #include "content/tools/mesh/Desc.h"
 #include "engine/render/MeshFile.h"
+#include "tests/content/SourceTree.h"
 
 namespace content::car {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Test discovery runs without the test environment, so the source root is also compiled in.
-fs::path root() {
-  const char* r = std::getenv("OFFROAD_ROOT");
-  return r ? fs::path(r) : fs::path(OFFROAD_SOURCE_ROOT);
-}
+using contenttest::source_root;
 
-std::vector<fs::path> descriptions() {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(root() / "content" / "cars", ec))
-    if (e.path().extension() == ".json") out.push_back(e.path());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<fs::path> descriptions() { return contenttest::content_sources("cars"); }
 
 class CarLayoutTest : public ::testing::TestWithParam<fs::path> {};
 
@@ -100,7 +90,7 @@ TEST(CarBuilder, ThreeStylesOfPlayerCarAndTwoRacers) {
 
 TEST(CarBuilder, WritesReadableMeshesAndTheLayout) {
   const fs::path out = fs::temp_directory_path() / ("car_builder_test_" + std::to_string(::getpid()));
-  const CarDesc d = load_car((root() / "content" / "cars" / "Buggy.json").string());
+  const CarDesc d = load_car((source_root() / "content" / "cars" / "Buggy.json").string());
   const CarBuild b = build_car(d);
   std::string error;
   ASSERT_TRUE(write_car(d, b, out.string(), &error)) << error;
@@ -128,7 +118,7 @@ TEST(CarBuilder, WritesReadableMeshesAndTheLayout) {
 }
 
 TEST(CarBuilder, BadDescriptionsNameTheFileAndTheField) {
-  const nlohmann::json good = mesh::load_json((root() / "content" / "cars" / "Rally_Hatch.json").string());
+  const nlohmann::json good = mesh::load_json((source_root() / "content" / "cars" / "Rally_Hatch.json").string());
   struct Case {
     const char* name;
     std::function<void(nlohmann::json&)> edit;

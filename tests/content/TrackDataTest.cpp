@@ -16,26 +16,16 @@
 #include "content/tools/mesh/Desc.h"
 #include "content/tools/track/Track.h"
 #include "engine/render/MeshFile.h"
+#include "tests/content/SourceTree.h"
 
 namespace content::track {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Test discovery runs without the test environment, so the source root is also compiled in.
-fs::path root() {
-  const char* r = std::getenv("OFFROAD_ROOT");
-  return r ? fs::path(r) : fs::path(OFFROAD_SOURCE_ROOT);
-}
+using contenttest::source_root;
 
-std::vector<fs::path> descriptions() {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(root() / "content" / "tracks", ec))
-    if (e.path().extension() == ".json") out.push_back(e.path());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<fs::path> descriptions() { return contenttest::content_sources("tracks"); }
 
 // Tracks take a moment to build; each is built once for all the checks.
 const TrackBuild& built(const fs::path& p) {
@@ -215,11 +205,11 @@ TEST(TrackBuilder, FourTracksOneOfEachStyleWithTheRainOnTrackTwo) {
   std::set<Style> styles;
   for (const fs::path& p : descriptions()) styles.insert(load_track(p.string()).style);
   EXPECT_EQ(styles.size(), 4u);
-  EXPECT_EQ(load_track((root() / "content" / "tracks" / "Race_Track_2.json").string()).style, Style::Rain);
+  EXPECT_EQ(load_track((source_root() / "content" / "tracks" / "Race_Track_2.json").string()).style, Style::Rain);
 }
 
 TEST(TrackBuilder, SameSeedSameTrackAndTheFilesReadBack) {
-  const fs::path p = root() / "content" / "tracks" / "Race_Track_3.json";
+  const fs::path p = source_root() / "content" / "tracks" / "Race_Track_3.json";
   const TrackDesc d = load_track(p.string());
   const TrackBuild again = build_track(d);
   const TrackBuild& first = built(p);
@@ -246,7 +236,7 @@ TEST(TrackBuilder, SameSeedSameTrackAndTheFilesReadBack) {
 }
 
 TEST(TrackBuilder, BadDescriptionsNameTheFileAndTheField) {
-  const nlohmann::json good = mesh::load_json((root() / "content" / "tracks" / "Race_Track_1.json").string());
+  const nlohmann::json good = mesh::load_json((source_root() / "content" / "tracks" / "Race_Track_1.json").string());
   auto scaled = [](nlohmann::json& j, float f) {
     for (auto& p : j["points"]) {
       p["x"] = p["x"].get<float>() * f;
