@@ -50,6 +50,20 @@ PropertySheet object_sheet(const Mat4& m) {
   return s;
 }
 
+// The commands that change process-wide state (globals, keywords, view matrices): played back the
+// same way with or without a device, so that a recorded frame leaves the state a drawn one would.
+template <class T>
+constexpr bool is_global_state = std::is_same_v<T, cmd::SetGlobal> || std::is_same_v<T, cmd::SetKeyword> ||
+                                 std::is_same_v<T, cmd::SetViewMatrix> || std::is_same_v<T, cmd::SetViewProjection>;
+
+void apply_global_state(const cmd::SetGlobal& x) {
+  if (const TextureHandle* t = std::get_if<TextureHandle>(&x.value)) ShaderGlobals::set_texture(x.id, *t);
+  else ShaderGlobals::set_value(x.id, x.value);
+}
+void apply_global_state(const cmd::SetKeyword& x) { ShaderGlobals::set_keyword(x.keyword, x.enabled); }
+void apply_global_state(const cmd::SetViewMatrix& x) { set_view_globals(x.view); }
+void apply_global_state(const cmd::SetViewProjection& x) { set_view_projection_globals(x.view, x.projection); }
+
 }  // namespace
 
 RenderContext::RenderContext(GpuDevice& device) : device_(&device) {}
@@ -195,15 +209,8 @@ void RenderContext::execute_command(const Command& c) {
           bind_target(x.target, x.color_load, x.color_store, x.depth_load, x.depth_store);
         } else if constexpr (std::is_same_v<T, cmd::ClearRenderTarget>) {
           device_->clear(x.flags, x.color, x.depth);
-        } else if constexpr (std::is_same_v<T, cmd::SetGlobal>) {
-          if (const TextureHandle* t = std::get_if<TextureHandle>(&x.value)) ShaderGlobals::set_texture(x.id, *t);
-          else ShaderGlobals::set_value(x.id, x.value);
-        } else if constexpr (std::is_same_v<T, cmd::SetKeyword>) {
-          ShaderGlobals::set_keyword(x.keyword, x.enabled);
-        } else if constexpr (std::is_same_v<T, cmd::SetViewMatrix>) {
-          set_view_globals(x.view);
-        } else if constexpr (std::is_same_v<T, cmd::SetViewProjection>) {
-          set_view_projection_globals(x.view, x.projection);
+        } else if constexpr (is_global_state<T>) {
+          apply_global_state(x);
         } else if constexpr (std::is_same_v<T, cmd::DrawMesh>) {
           Mesh* mesh = x.mesh.get();
           Material* m = x.material.get();
@@ -260,17 +267,7 @@ void RenderContext::record(const Command& c) {
   recorded_.push_back(c);
   std::visit(
       [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, cmd::SetGlobal>) {
-          if (const TextureHandle* t = std::get_if<TextureHandle>(&x.value)) ShaderGlobals::set_texture(x.id, *t);
-          else ShaderGlobals::set_value(x.id, x.value);
-        } else if constexpr (std::is_same_v<T, cmd::SetKeyword>) {
-          ShaderGlobals::set_keyword(x.keyword, x.enabled);
-        } else if constexpr (std::is_same_v<T, cmd::SetViewMatrix>) {
-          set_view_globals(x.view);
-        } else if constexpr (std::is_same_v<T, cmd::SetViewProjection>) {
-          set_view_projection_globals(x.view, x.projection);
-        }
+        if constexpr (is_global_state<std::decay_t<decltype(x)>>) apply_global_state(x);
       },
       c);
 }
