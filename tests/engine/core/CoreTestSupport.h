@@ -6,6 +6,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,5 +96,17 @@ inline std::vector<std::string> only(const std::vector<std::string>& prefixes) {
 }
 
 using Lines = std::vector<std::string>;
+
+// A fresh runtime with the recording subsystem and an empty journal for every test.
+class RecordedRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_types();
+    journal().clear();
+    rt = std::make_unique<Runtime>();
+    rt->add_subsystem(std::make_unique<RecordingSubsystem>());
+  }
+  std::unique_ptr<Runtime> rt;
+};
 
 }  // namespace coretest

@@ -11,16 +11,7 @@ using namespace coretest;
 
 namespace {
 
-class FrameOrder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    register_types();
-    journal().clear();
-    rt = std::make_unique<Runtime>();
-    rt->add_subsystem(std::make_unique<RecordingSubsystem>());
-  }
-  std::unique_ptr<Runtime> rt;
-};
+class FrameOrder : public RecordedRuntimeTest {};
 
 Routine each(std::string tag, int kind) {
   for (;;) {

@@ -11,16 +11,7 @@ using namespace coretest;
 
 namespace {
 
-class Routines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    register_types();
-    journal().clear();
-    rt = std::make_unique<Runtime>();
-    rt->add_subsystem(std::make_unique<RecordingSubsystem>());
-  }
-  std::unique_ptr<Runtime> rt;
-};
+class Routines : public RecordedRuntimeTest {};
 
 Routine wait_then_note(float seconds, int* resumed_in) {
   co_await wait_seconds(seconds);
