@@ -1,6 +1,7 @@
 #include "content/tools/scene/FrontEndParts.h"
 
 #include "content/tools/scene/DocParts.h"
+#include "content/tools/scene/SceneSettings.h"
 
 namespace content::scene::frontend {
 
@@ -72,6 +73,16 @@ json loading_screen(const std::string& name) {
 json hidden(json o) {
   o["active"] = false;
   return o;
+}
+
+json front_end_scene(const std::string& name, json objects) {
+  json scene{{"name", name}, {"objects", std::move(objects)}};
+  json* canvas = find_path(scene, "Canvas");
+  if (!canvas) fail(name, "Canvas", "a front-end scene needs its canvas");
+  (*canvas)["children"].push_back(content::scene::settings_panel("Settings Panel", "Canvas", kUtility));
+  add_fps_counter(scene, "Canvas");
+  find_path(scene, "Canvas")->at("children").push_back(loading_screen());
+  return scene;
 }
 
 }  // namespace content::scene::frontend

@@ -55,4 +55,8 @@ json loading_screen(const std::string& name = "Loading");
 // The object made inactive.
 json hidden(json o);
 
+// A front-end scene of `objects`, whose "Canvas" (among them) gets the settings panel, the
+// frame-rate panel and, last so that it lies over everything, the loading screen.
+json front_end_scene(const std::string& name, json objects);
+
 }  // namespace content::scene::frontend

@@ -122,14 +122,8 @@ json menu_scene(const std::string& scene_name, const Templates&) {
                         with_click(json::array({show("Canvas/Exit Panel")}))));
   kids.push_back(control_panel());
   kids.push_back(exit_panel());
-  kids.push_back(settings_panel("Settings Panel", "Canvas", kUtility));
-  objects.push_back(ui);
-
-  json scene{{"name", scene_name}, {"objects", objects}};
-  add_fps_counter(scene, "Canvas");
-  // The loading screen goes last, over everything, including the frame-rate panel.
-  find_path(scene, "Canvas")->at("children").push_back(loading_screen());
-  return scene;
+  objects.push_back(std::move(ui));
+  return front_end_scene(scene_name, std::move(objects));
 }
 
 }  // namespace content::scene

@@ -310,13 +310,8 @@ json garage_scene(const std::string& scene_name, const Templates& templates) {
   kids.push_back(fullscreen("Background", {0.05, 0.06, 0.08, 0.82}, false));
   kids.push_back(level_panel(scenes));
   kids.push_back(car_panel(cars));
-  kids.push_back(settings_panel("Settings Panel", "Canvas", kUtility));
-  objects.push_back(ui);
-
-  json scene{{"name", scene_name}, {"objects", objects}};
-  add_fps_counter(scene, "Canvas");
-  find_path(scene, "Canvas")->at("children").push_back(loading_screen());
-  return scene;
+  objects.push_back(std::move(ui));
+  return front_end_scene(scene_name, std::move(objects));
 }
 
 }  // namespace content::scene
