@@ -3,6 +3,8 @@
 #include "content/tools/scene/DocParts.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -331,9 +333,15 @@ void add_race_dressing(json& scene, const json& track, const std::string& tf) {
   mud["components"].push_back(json{{"type", "Screen_Mud"}, {"minAlpha", 0}, {"maxAlpha", 0.42}});
   json& hud = (*ui)["children"];
   hud.insert(hud.begin(), mud);
-  hud.push_back(rev_gauge("Race UI"));
-  hud.push_back(timer("Race UI"));
-  hud.push_back(nitro_hud("Race UI"));
+  // The gauges go in before the pause panel (and the loading text) so that those, drawn later,
+  // cover them while the race is paused or the settings are open.
+  size_t at = hud.size();
+  for (const char* overlay : {"Pause Panel", "Loading"}) {
+    for (size_t i = 0; i < hud.size(); ++i)
+      if (hud[i].value("name", std::string()) == overlay && i < at) at = i;
+  }
+  for (json gauge : {rev_gauge("Race UI"), timer("Race UI"), nitro_hud("Race UI")})
+    hud.insert(hud.begin() + static_cast<std::ptrdiff_t>(at++), std::move(gauge));
 
   json& objects = scene["objects"];
   // Every car's skid marks, in world space; the race scene may already carry the manager.
