@@ -104,11 +104,13 @@ TEST_P(RaceSceneDocument, MeetsTheRaceContract) {
   // The grid: a slot per car, just before checkpoint 0 and outside its volume (the first crossing
   // counts lap 1).
   const engine::Transform& cp0 = *checkpoints->checkpoints[0];
-  const float half_depth = 0.5f * cp0.object().get_component<engine::BoxCollider>()->size().z;
+  // The box may reach further forward than back (over the first waypoint): its entry face counts.
+  const auto* cp0_box = cp0.object().get_component<engine::BoxCollider>();
+  const float entry = cp0_box->center().z - 0.5f * cp0_box->size().z;
   ASSERT_GE(race->spawnPositions.size(), race->racerPrefabs.size());
   for (size_t i = 0; i < race->racerPrefabs.size(); ++i) {
     const engine::Vec3 local = cp0.inverse_transform_point(race->spawnPositions[i]->position());
-    EXPECT_LT(local.z, -(half_depth + 2.2f)) << "Spawn " << i;  // a car's half length clear of it
+    EXPECT_LT(local.z, entry - 2.2f) << "Spawn " << i;  // a car's half length clear of it
     EXPECT_GT(local.z, -60.0f) << "Spawn " << i;
   }
 

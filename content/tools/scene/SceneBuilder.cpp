@@ -4,6 +4,7 @@
 #include "content/tools/scene/Environment.h"
 #include "content/tools/scene/TrackScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -91,10 +92,47 @@ json path(const json& track, const std::string& tf) {
   return p;
 }
 
+// A stranded computer driver is put back 1 m above the waypoint before the one it steers for,
+// and it steers for the next one from 22 m before a waypoint on: that waypoint can lie past a
+// checkpoint the car has not reached yet. A teleport does not pass through the slab between, so
+// the car would miss that checkpoint (and, for the half-way one, the lap). Each checkpoint's box
+// therefore reaches forward, from its own entry face, over the first waypoint past it, so that a
+// car set down there lands inside and enters it.
+json checkpoint_box(const json& cp, const json& waypoints, const std::string& tf, const std::string& where) {
+  constexpr float kCarHalfLength = 2.5f;  // metres, and some margin beyond the bumper
+  constexpr float kRespawnHeight = 1.0f;  // metres above the waypoint
+  constexpr float kCarHeight = 2.5f;      // metres
+  constexpr float kReach = 40.0f;         // metres: waypoints further ahead belong to the road beyond
+  const json size = vec3(cp, "size", tf, where);
+  const json c = vec3(cp, "center", tf, where);
+  const float yaw = number(cp, "yaw", tf, where) / 57.29578f;
+  const float sx = size[0].get<float>(), sy = size[1].get<float>(), sz = size[2].get<float>();
+  float best = -1.0f, best_up = 0.0f;
+  for (const json& w : waypoints) {
+    if (!w.is_array() || w.size() != 3 || !w[0].is_number() || !w[1].is_number() || !w[2].is_number()) continue;
+    const float dx = w[0].get<float>() - c[0].get<float>(), dz = w[2].get<float>() - c[2].get<float>();
+    const float ahead = dx * std::sin(yaw) + dz * std::cos(yaw);
+    const float side = dx * std::cos(yaw) - dz * std::sin(yaw);
+    if (ahead <= 0.0f || ahead > kReach || std::fabs(side) > 0.5f * sx - 1.0f) continue;
+    if (best < 0.0f || ahead < best) {
+      best = ahead;
+      best_up = w[1].get<float>() - c[1].get<float>();
+    }
+  }
+  json box{{"type", "BoxCollider"}, {"is_trigger", true}, {"size", size}};
+  if (best < 0.0f) return box;
+  const float z0 = -0.5f * sz, z1 = std::max(0.5f * sz, best + kCarHalfLength);
+  const float y0 = std::min(-0.5f * sy, best_up), y1 = std::max(0.5f * sy, best_up + kRespawnHeight + kCarHeight);
+  box["size"] = {sx, y1 - y0, z1 - z0};
+  box["center"] = {0.0f, 0.5f * (y0 + y1), 0.5f * (z0 + z1)};
+  return box;
+}
+
 json checkpoints(const json& track, const std::string& tf, bool triggers) {
   json root = object("Checkpoints");
   json list = json::array();
   size_t ci = 0;
+  const json waypoints = track.value("waypoints", json::array());
   for (const json& cp : need(track, "checkpoints", tf)) {
     const std::string where = "checkpoints[" + std::to_string(ci) + "]";
     const std::string cname = "Checkpoint " + std::to_string(ci);
@@ -103,7 +141,7 @@ json checkpoints(const json& track, const std::string& tf, bool triggers) {
       // Off every ray mask: a slab ahead would blind the drivers' sensors, one behind would pull
       // the chase camera in.
       o["layer"] = "Ignore Raycast";
-      o["components"] = json::array({json{{"type", "BoxCollider"}, {"is_trigger", true}, {"size", vec3(cp, "size", tf, where)}},
+      o["components"] = json::array({checkpoint_box(cp, waypoints, tf, where),
                                      json{{"type", "Checkpoint_Trigger"}, {"currentCheckpoint", ci}}});
     }
     root["children"].push_back(o);
