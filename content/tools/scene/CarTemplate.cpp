@@ -117,7 +117,8 @@ void check_tuning(const json& t, const std::string& file) {
     fail(file, "gearRatio", "expected numberOfGears + 1 numbers (entry 0 unused)");
   for (size_t i = 0; i < ratios.size(); ++i)
     if (!ratios[i].is_number()) fail(file, "gearRatio[" + std::to_string(i) + "]", "expected a number");
-  for (const char* curve : {"forwardFriction", "sidewaysFriction"}) {
+  for (const char* curve : {"forwardFriction", "sidewaysFriction", "rearSidewaysFriction"}) {
+    if (std::string(curve) == "rearSidewaysFriction" && !t.contains(curve)) continue;  // optional
     const json& c = need(t, curve, file);
     for (const char* key : {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"})
       if (number(c, key, file, curve) < 0.0f) fail(file, std::string(curve) + "." + key, "must not be negative");
@@ -228,7 +229,10 @@ json car_template(const json& layout, const std::string& lf, const json& tuning,
           {"damper", number(susp, "damper", lf, "suspension")},
           {"target_position", number(susp, "targetPosition", lf, "suspension")}}},
         {"forward_friction", tuning.at("forwardFriction")},
-        {"sideways_friction", tuning.at("sidewaysFriction")}});
+        // A rear-driven car may hold its rear wheels with more side grip, so that power out of a
+        // bend does not spin it round.
+        {"sideways_friction", front ? tuning.at("sidewaysFriction")
+                                    : tuning.value("rearSidewaysFriction", tuning.at("sidewaysFriction"))}});
     // Reports the wheel's ground to the audio's flags (which the smoke needs) and lays marks.
     wc["components"].push_back(json{{"type", "WheelSkidmarks"}, {"startSlipValue", 0.4}});
     wheel_group["children"].push_back(wc);
