@@ -333,10 +333,10 @@ void add_race_dressing(json& scene, const json& track, const std::string& tf) {
   mud["components"].push_back(json{{"type", "Screen_Mud"}, {"minAlpha", 0}, {"maxAlpha", 0.42}});
   json& hud = (*ui)["children"];
   hud.insert(hud.begin(), mud);
-  // The gauges go in before the pause panel (and the loading text) so that those, drawn later,
-  // cover them while the race is paused or the settings are open.
+  // The gauges go in before the start and finish panel, the countdown, the pause panel and the
+  // loading text, so that those, drawn later, cover them while they show.
   size_t at = hud.size();
-  for (const char* overlay : {"Pause Panel", "Loading"}) {
+  for (const char* overlay : {"Start Finish Panel", "Countdown", "Pause Panel", "Loading"}) {
     for (size_t i = 0; i < hud.size(); ++i)
       if (hud[i].value("name", std::string()) == overlay && i < at) at = i;
   }
