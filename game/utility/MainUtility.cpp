@@ -84,7 +84,19 @@ void MainUtility::LoadLevel(const std::string& name) {
     return;
   }
   if (engine::Object* screen = Loading.get()) screen->set_active(true);
-  rt.load_scene_async(name);
+  // A second call while the load is pending gets the same load back and is watched already.
+  const bool watching = pending_load_ && !pending_load_->done && !pending_load_->failed;
+  pending_load_ = rt.load_scene_async(name);
+  if (!watching) start_routine(watch_load());
+}
+
+engine::Routine MainUtility::watch_load() {
+  co_await engine::wait_until([this] { return !pending_load_ || pending_load_->done || pending_load_->failed; });
+  const std::shared_ptr<engine::SceneLoad> load = pending_load_;
+  if (!load || !load->failed) co_return;
+  engine::log::error("MainUtility.LoadLevel on \"" + object().path() + "\": scene \"" + load->scene +
+                     "\" did not load; the menu stays");
+  if (engine::Object* screen = Loading.get()) screen->set_active(false);
 }
 
 void MainUtility::OpenURL(const std::string& val) { engine::app().open_url(val); }

@@ -15,9 +15,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/TypeRegistry.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace Quenlar {
@@ -40,9 +43,9 @@ class MainUtility : public engine::Component {
   void SetTrue(engine::Object* target);
   void SetFalse(engine::Object* target);
   void ToggleObject(engine::Object* target);
-  // Shows `Loading` (when set) and starts loading scene `name` asynchronously; nothing waits for
-  // it. An unknown scene is logged and nothing is shown, so the loading screen cannot cover a
-  // menu that will never go away.
+  // Shows `Loading` (when set) and starts loading scene `name` asynchronously. An unknown scene is
+  // logged and nothing is shown, and a load that fails takes the loading screen down again, so it
+  // never covers a menu that will not go away.
   void LoadLevel(const std::string& name);
   // Asks the platform to open the link (http and https only).
   void OpenURL(const std::string& val);
@@ -57,6 +60,10 @@ class MainUtility : public engine::Component {
  private:
   // Writes the first-run values, "FirstRun" last.
   void seed_first_run();
+  // Waits for the pending load; when it fails, logs it and hides `Loading`.
+  engine::Routine watch_load();
+
+  std::shared_ptr<engine::SceneLoad> pending_load_;
 };
 
 }  // namespace Quenlar

@@ -249,6 +249,28 @@ TEST_F(MainUtilityTest, DeveloperKeysDoNothingOutsideDeveloperMode) {
   EXPECT_FALSE(capture.contains("delete_all"));
 }
 
+TEST_F(MainUtilityTest, ALoadThatFailsTakesTheLoadingScreenDownAgain) {
+  rt->register_scene("Broken", SceneSource{[](std::string& error) {
+                                             error = "Broken.json: objects[0].components[0].type: unknown";
+                                             return false;
+                                           },
+                                           nullptr});
+  MainUtility& m = enter_menu();
+  log::Capture capture;
+  m.LoadLevel("Broken");
+  m.LoadLevel("Broken");  // a second press while pending is the same load
+  EXPECT_TRUE(m.Loading->active_self());
+  for (int i = 0; i < 4; ++i) rt->frame(0.02f);
+  EXPECT_EQ(rt->active_scene_name(), "Menu");
+  EXPECT_FALSE(m.Loading->active_self());
+  EXPECT_TRUE(capture.contains("scene \"Broken\" did not load"));
+  // A load that works switches, with the screen up until then.
+  m.LoadLevel("Garage");
+  EXPECT_TRUE(m.Loading->active_self());
+  for (int i = 0; i < 4; ++i) rt->frame(0.02f);
+  EXPECT_EQ(rt->active_scene_name(), "Garage");
+}
+
 TEST_F(MainUtilityTest, EscapeShowsAndHidesTheExitPanel) {
   MainUtility& m = enter_menu();
   Object* panel = m.exitMenu.get();
