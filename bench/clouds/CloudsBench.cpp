@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchScene.h"
 #include "effects/volumetric_clouds/VolumetricClouds.h"
 #include "effects/volumetric_clouds/VolumetricCloudsQorv.h"
 #include "engine/core/Log.h"
@@ -55,28 +56,10 @@ using effects::VolumetricClouds;
 using Feature = effects::VolumetricCloudsQorv;
 using Preset = effects::volumetric_clouds::CloudPresets;
 
-struct Gpu {
-  std::unique_ptr<GpuContext> context;
-  std::unique_ptr<GpuDevice> device;
-  std::string error;
-  Gpu() {
-    context = create_headless_context({}, &error);
-    if (context) device = GpuDevice::create(&error);
-  }
-};
+using bench::gpu;
 
-Gpu& gpu() {
-  static Gpu g;
-  return g;
-}
-
-struct Scene {
-  std::unique_ptr<Runtime> rt;
-  RenderSystem* system = nullptr;
-  std::shared_ptr<RendererAsset> renderer_asset;
+struct Scene : bench::BenchScene {
   std::shared_ptr<Material> clouds_material;
-  std::vector<std::shared_ptr<Mesh>> meshes;
-  std::vector<std::shared_ptr<Material>> materials;
   VolumetricClouds* settings = nullptr;
 
   struct Config {
@@ -88,53 +71,21 @@ struct Scene {
     bool accumulation = true;
   };
 
-  explicit Scene(const Config& config) {
+  explicit Scene(const Config& config) : BenchScene(config.width, config.height) {
     register_volume_types();
     effects::register_volumetric_clouds_settings();
-    QualitySettings::current().reset();
-    rt = std::make_unique<Runtime>();
-    system = rt->add_subsystem(std::make_unique<RenderSystem>(*gpu().context, *gpu().device));
-    system->set_output_size(config.width, config.height);
-    renderer_asset = std::make_shared<RendererAsset>();
-    for (int i = 0; i < QualitySettings::current().count(); ++i)
-      if (auto a = QualitySettings::current().level_asset(i)) a->renderer = renderer_asset;
-    if (auto d = QualitySettings::current().default_asset()) d->renderer = renderer_asset;
     clouds_material = Material::create(Shader::find(Feature::shaderName), "Volumetric Clouds");
     Feature* feature = renderer_asset->add_feature<Feature>();
     feature->material = clouds_material.get();
     feature->resolutionScale = config.resolution_scale;  // handed to the pass at creation
     feature->ambientProbe = config.dynamic_ambient ? Feature::CloudsAmbientMode::Dynamic : Feature::CloudsAmbientMode::Static;
 
-    World& world = rt->world();
-    Object* cam = world.create_object("Camera");
-    cam->transform().set_position({0, 2, -8});
-    cam->transform().look_at(Vec3(0, 8, 40));
-    Camera* c = cam->add_component<Camera>();
-    c->clear_flags = CameraClearFlags::Skybox;
-    c->far_clip = 1000.0f;
-    auto sky = Material::create(Shader::find("Skybox/Procedural"), "sky");
-    materials.push_back(sky);
-    RenderSettings::current().skybox = Ref<Material>(sky.get());
-    Object* sun = world.create_object("Sun");
-    sun->transform().set_euler_angles({50, -30, 0});
-    Light* light = sun->add_component<Light>();
-    light->shadows = LightShadows::Soft;
-    RenderSettings::current().sun = light;
-    auto lit = Shader::find("Standard/Lit");
-    auto add = [&](const char* name, std::shared_ptr<Mesh> mesh, Color col, Vec3 pos) {
-      auto m = Material::create(lit, name);
-      m->set_color(col.vec4());
-      meshes.push_back(mesh);
-      materials.push_back(m);
-      Object* o = world.create_object(name);
-      o->transform().set_position(pos);
-      o->add_component<MeshFilter>()->set_shared_mesh(mesh.get());
-      o->add_component<MeshRenderer>()->set_shared_material(m.get());
-    };
-    add("Ground", make_plane(400.0f, 16), {0.35f, 0.3f, 0.25f, 1}, {0, 0, 0});
-    add("Car", make_box({1.9f, 1.4f, 4.2f}), {0.8f, 0.1f, 0.1f, 1}, {0, 0.7f, 0});
+    add_camera_sky_and_sun({0, 2, -8}, Vec3(0, 8, 40), {50, -30, 0});
+    camera->far_clip = 1000.0f;
+    add_lit("Ground", make_plane(400.0f, 16), {0.35f, 0.3f, 0.25f, 1}, {0, 0, 0});
+    add_lit("Car", make_box({1.9f, 1.4f, 4.2f}), {0.8f, 0.1f, 0.1f, 1}, {0, 0.7f, 0});
 
-    settings = world.create_object("Volume")->add_component<Volume>()->profile.add<VolumetricClouds>();
+    settings = rt->world().create_object("Volume")->add_component<Volume>()->profile.add<VolumetricClouds>();
     settings->state.set_value(true);
     settings->m_CloudPreset.set_override_state(true);
     settings->set_cloudPreset(config.preset);
@@ -144,17 +95,9 @@ struct Scene {
     settings->temporalAccumulationFactor.set_override_state(true);
     for (int i = 0; i < 5; ++i) rt->frame(1.0f / 60.0f);  // warm up: shaders built, targets made
   }
-  ~Scene() {
-    rt.reset();
-    RenderSettings::reset();
-    QualitySettings::current().reset();
-  }
   double frame_ms(bool clouds) {
     settings->state.set_value(clouds);
-    const auto t0 = std::chrono::steady_clock::now();
-    rt->frame(1.0f / 60.0f);
-    gpu().device->finish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return timed_frame_ms();
   }
 };
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchScene.h"
 #include "effects/screen_space_reflection/ScreenSpaceReflection.h"
 #include "effects/screen_space_reflection/ScreenSpaceReflectionQorv.h"
 #include "engine/core/Log.h"
@@ -52,28 +53,10 @@ using namespace engine::render;
 using effects::ScreenSpaceReflection;
 using Feature = effects::ScreenSpaceReflectionQorv;
 
-struct Gpu {
-  std::unique_ptr<GpuContext> context;
-  std::unique_ptr<GpuDevice> device;
-  std::string error;
-  Gpu() {
-    context = create_headless_context({}, &error);
-    if (context) device = GpuDevice::create(&error);
-  }
-};
+using bench::gpu;
 
-Gpu& gpu() {
-  static Gpu g;
-  return g;
-}
-
-struct Scene {
-  std::unique_ptr<Runtime> rt;
-  RenderSystem* system = nullptr;
-  std::shared_ptr<RendererAsset> renderer_asset;
+struct Scene : bench::BenchScene {
   std::shared_ptr<Material> ssr_material;
-  std::vector<std::shared_ptr<Mesh>> meshes;
-  std::vector<std::shared_ptr<Material>> materials;
   ScreenSpaceReflection* settings = nullptr;
 
   struct Config {
@@ -84,50 +67,20 @@ struct Scene {
     Feature::MipmapsMode mipmaps = Feature::MipmapsMode::Trilinear;
   };
 
-  explicit Scene(const Config& config) {
+  explicit Scene(const Config& config) : BenchScene(config.width, config.height) {
     register_volume_types();
     effects::register_screen_space_reflection_settings();
-    QualitySettings::current().reset();
-    rt = std::make_unique<Runtime>();
-    system = rt->add_subsystem(std::make_unique<RenderSystem>(*gpu().context, *gpu().device));
-    system->set_output_size(config.width, config.height);
-    renderer_asset = std::make_shared<RendererAsset>();
-    for (int i = 0; i < QualitySettings::current().count(); ++i)
-      if (auto a = QualitySettings::current().level_asset(i)) a->renderer = renderer_asset;
-    if (auto d = QualitySettings::current().default_asset()) d->renderer = renderer_asset;
     ssr_material = Material::create(Shader::find(Feature::ssrShaderName), "ssr");
     Feature* feature = renderer_asset->add_feature<Feature>();
     feature->material = ssr_material.get();
     feature->resolution = config.resolution;  // handed to the pass when the feature is created
     feature->mipmapsMode = config.mipmaps;
 
-    World& world = rt->world();
-    Object* cam = world.create_object("Camera");
-    cam->transform().set_position({-6, 3, -8});
-    cam->transform().look_at(Vec3(0, 0.7f, 0));
-    cam->add_component<Camera>()->clear_flags = CameraClearFlags::Skybox;
-    auto sky = Material::create(Shader::find("Skybox/Procedural"), "sky");
-    materials.push_back(sky);
-    RenderSettings::current().skybox = Ref<Material>(sky.get());
-    Object* sun = world.create_object("Sun");
-    sun->transform().set_euler_angles({50, -30, 0});
-    sun->add_component<Light>()->shadows = LightShadows::Soft;
-    auto lit = Shader::find("Standard/Lit");
-    auto add = [&](const char* name, std::shared_ptr<Mesh> mesh, Color c, float smoothness, Vec3 pos) {
-      auto m = Material::create(lit, name);
-      m->set_color(c.vec4());
-      m->set_float("_Glossiness", smoothness);
-      meshes.push_back(mesh);
-      materials.push_back(m);
-      Object* o = world.create_object(name);
-      o->transform().set_position(pos);
-      o->add_component<MeshFilter>()->set_shared_mesh(mesh.get());
-      o->add_component<MeshRenderer>()->set_shared_material(m.get());
-    };
-    add("Wet road", make_plane(60.0f, 16), {0.2f, 0.2f, 0.22f, 1}, 0.9f, {0, 0, 0});
-    add("Car", make_box({1.9f, 1.4f, 4.2f}), {0.8f, 0.1f, 0.1f, 1}, 0.7f, {0, 0.7f, 0});
+    add_camera_sky_and_sun({-6, 3, -8}, Vec3(0, 0.7f, 0), {50, -30, 0});
+    add_lit("Wet road", make_plane(60.0f, 16), {0.2f, 0.2f, 0.22f, 1}, {0, 0, 0})->set_float("_Glossiness", 0.9f);
+    add_lit("Car", make_box({1.9f, 1.4f, 4.2f}), {0.8f, 0.1f, 0.1f, 1}, {0, 0.7f, 0})->set_float("_Glossiness", 0.7f);
 
-    settings = world.create_object("Volume")->add_component<Volume>()->profile.add<ScreenSpaceReflection>();
+    settings = rt->world().create_object("Volume")->add_component<Volume>()->profile.add<ScreenSpaceReflection>();
     settings->state.set_value(ScreenSpaceReflection::State::Enabled);
     settings->algorithm.set_value(config.algorithm);
     settings->quality.set_value(config.quality);
@@ -135,17 +88,9 @@ struct Scene {
     settings->minSmoothness.set_value(0.5f);
     for (int i = 0; i < 30; ++i) rt->frame(1.0f / 60.0f);  // warm up: shaders built, targets made
   }
-  ~Scene() {
-    rt.reset();
-    RenderSettings::reset();
-    QualitySettings::current().reset();
-  }
   double frame_ms(bool reflections) {
     settings->state.set_value(reflections ? ScreenSpaceReflection::State::Enabled : ScreenSpaceReflection::State::Disabled);
-    const auto t0 = std::chrono::steady_clock::now();
-    rt->frame(1.0f / 60.0f);
-    gpu().device->finish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return timed_frame_ms();
   }
 };
 

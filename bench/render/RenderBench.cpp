@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/common/BenchScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
@@ -39,20 +40,7 @@ namespace {
 using namespace engine;
 using namespace engine::render;
 
-struct Gpu {
-  std::unique_ptr<GpuContext> context;
-  std::unique_ptr<GpuDevice> device;
-  std::string error;
-  Gpu() {
-    context = create_headless_context({}, &error);
-    if (context) device = GpuDevice::create(&error);
-  }
-};
-
-Gpu& gpu() {
-  static Gpu g;
-  return g;
-}
+using bench::gpu;
 
 struct Scene {
   std::unique_ptr<Runtime> rt;

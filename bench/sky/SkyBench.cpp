@@ -16,6 +16,7 @@
 //   BM_Precomputation  High and Low: a frame whose PhysicallyBasedSky changed (so the tables are
 //                      rebuilt) against a steady frame of the same scene in the same iteration;
 //                      "recompute_ms" is the difference, the cost of one rebuild.
+#include "bench/common/BenchScene.h"
 #include "effects/sky/Fog.h"
 #include "effects/sky/PhysicallyBasedSky.h"
 #include "effects/sky/PhysicallyBasedSkyQorv.h"
@@ -137,19 +138,7 @@ BENCHMARK(BM_RenderSky64)->Arg(1)->Arg(2);
 using namespace engine::render;
 using effects::PhysicallyBasedSkyQorv;
 
-struct Gpu {
-  std::unique_ptr<GpuContext> context;
-  std::unique_ptr<GpuDevice> device;
-  std::string error;
-  Gpu() {
-    context = create_headless_context({}, &error);
-    if (context) device = GpuDevice::create(&error);
-  }
-};
-Gpu& gpu() {
-  static Gpu g;
-  return g;
-}
+using bench::gpu;
 
 // A ground, a car-sized box and a sun; with `sky` a global volume choosing the physically based
 // sky (height fog on, dynamic ambient: every sky pass runs), else the procedural skybox alone.
