@@ -39,6 +39,7 @@
 #include "engine/render/pipeline/SystemInfo.h"
 #include "engine/render/volume/Volume.h"
 #include "engine/render/volume/VolumeManager.h"
+#include "tests/effects/PassPlayback.h"
 
 namespace effects::test {
 
@@ -202,34 +203,9 @@ class SkyHarness {
     for (auto* p : queue) out.queue.push_back(p->name());
 
     context.clear_recorded();
-    CommandBuffer setup("Camera Setup");
-    if (!graph) {
-      for (auto* p : queue) p->on_camera_setup(setup, data);
-      context.execute(setup);
-      for (auto* p : queue) p->execute(context, data);
-    } else {
-      RenderGraph g;
-      g.begin(++frame_index);
-      FrameData fd;
-      fd.camera = data.camera_data;
-      fd.lights = data.light_data;
-      fd.world = data.world;
-      fd.volume_stack = data.volume_stack;
-      fd.rendering = &data;
-      fd.setup_cmd = &setup;
-      fd.resources.active_color = g.import_dynamic("_CameraColorTexture", [this] { return renderer.camera_color_target(); });
-      fd.resources.active_depth = g.import_dynamic("_CameraDepthAttachment", [this] { return renderer.camera_depth_target(); });
-      fd.resources.camera_depth_texture = g.import_dynamic("_CameraDepthTexture", [this] { return renderer.scene_depth(); });
-      for (auto* p : queue) {
-        g.set_recording_event(p->pass_event);
-        p->record_render_graph(g, fd);
-      }
-      g.compile();
-      context.execute(setup);
-      for (std::size_t i = 0; i < g.passes().size(); ++i) g.execute_pass(i, context);
-      out.graph = g.passes();
-      g.end();
-    }
+    if (graph) ++frame_index;
+    RenderGraph g;
+    out.graph = play_pass_queue(queue, data, context, renderer, graph, g, frame_index);
     for (const Command& c : context.recorded()) out.log.push_back(describe(c));
     return out;
   }

@@ -21,6 +21,7 @@
 #include "engine/render/pipeline/CameraGlobals.h"
 #include "engine/render/pipeline/RenderContext.h"
 #include "engine/render/pipeline/RenderGraph.h"
+#include "tests/effects/PassPlayback.h"
 
 namespace {
 
@@ -157,33 +158,8 @@ class CloudsRecordingTest : public clouds_test::CloudsFixture {
     std::stable_sort(queue.begin(), queue.end(),
                      [](const ScriptableRenderPass* a, const ScriptableRenderPass* b) { return a->pass_event < b->pass_event; });
     context.clear_recorded();
-    CommandBuffer setup("Camera Setup");
-    if (!graph) {
-      for (auto* p : queue) p->on_camera_setup(setup, d);
-      context.execute(setup);
-      for (auto* p : queue) p->execute(context, d);
-    } else {
-      g.begin(++frameIndex);
-      FrameData fd;
-      fd.camera = d.camera_data;
-      fd.lights = d.light_data;
-      fd.world = d.world;
-      fd.volume_stack = d.volume_stack;
-      fd.rendering = &d;
-      fd.setup_cmd = &setup;
-      fd.resources.active_color = g.import_dynamic("_CameraColorTexture", [this] { return target.camera_color_target(); });
-      fd.resources.active_depth = g.import_dynamic("_CameraDepthAttachment", [this] { return target.camera_depth_target(); });
-      fd.resources.camera_depth_texture = g.import_dynamic("_CameraDepthTexture", [this] { return target.scene_depth(); });
-      for (auto* p : queue) {
-        g.set_recording_event(p->pass_event);
-        p->record_render_graph(g, fd);
-      }
-      g.compile();
-      context.execute(setup);
-      for (std::size_t i = 0; i < g.passes().size(); ++i) g.execute_pass(i, context);
-      out.graph = g.passes();
-      g.end();
-    }
+    if (graph) ++frameIndex;
+    out.graph = effects::test::play_pass_queue(queue, d, context, target, graph, g, frameIndex);
     out.log = context.recorded();
     return out;
   }
